@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tov {
+
+// A named run of frames on a sheet. timeMs is one pass; loops 0 means endless.
+// A sequence with timeMs 0 shows its first frame and never advances.
+struct Sequence {
+    std::string name;
+    std::vector<int> frames; // frame numbers, 1-based, row by row from the top left
+    int timeMs = 0;
+    int loops = 0;
+};
+
+enum class AssetKind { Image, Sheet, Sound };
+
+// One file the game may load, with the geometry it must have.
+struct AssetSpec {
+    std::string path; // relative to the resource folder: "cooked/ui/cards.png", "ui-ok.wav"
+    AssetKind kind = AssetKind::Image;
+    int width = 0; // whole picture or sheet, in pixels
+    int height = 0;
+    int frameW = 0; // sheets only
+    int frameH = 0;
+    int frameCount = 0;
+    std::vector<Sequence> sequences; // sheets only
+
+    const Sequence* sequence(std::string_view name) const {
+        for (const auto& s : sequences)
+            if (s.name == name)
+                return &s;
+        return nullptr;
+    }
+};
+
+// The engine refuses to load anything its registry does not know.
+class AssetRegistry {
+  public:
+    virtual ~AssetRegistry() = default;
+    virtual const AssetSpec* find(std::string_view path) const = 0;
+};
+
+} // namespace tov
