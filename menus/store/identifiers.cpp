@@ -1,0 +1,49 @@
+#include "menus/store/identifiers.h"
+
+namespace tov::store {
+
+namespace {
+constexpr std::size_t kClientIdMaxBeforeDraw = 16;
+constexpr std::size_t kPrivateChannelMaxBeforeDraw = 8;
+constexpr std::size_t kRoomCodeLength = 5;
+constexpr int kLetters = 26;
+} // namespace
+
+std::string idToken(int draw) {
+    if (draw >= 1 && draw <= 9)
+        return std::string(1, static_cast<char>('0' + draw));
+    if (draw == 10)
+        return "10";
+    if (draw >= 11 && draw <= 10 + kLetters)
+        return std::string(1, static_cast<char>('a' + (draw - 11)));
+    if (draw >= 11 + kLetters && draw <= kTokenDraws)
+        return std::string(1, static_cast<char>('A' + (draw - 11 - kLetters)));
+    return "";
+}
+
+std::string drawTokenText(Random& random, std::size_t maxLengthBeforeDraw) {
+    std::string text;
+    while (text.size() <= maxLengthBeforeDraw)
+        text += idToken(random.range(1, kTokenDraws));
+    return text;
+}
+
+std::string generateClientId(Random& random) {
+    return drawTokenText(random, kClientIdMaxBeforeDraw);
+}
+
+std::string drawPrivateChannel(Random& random) {
+    return drawTokenText(random, kPrivateChannelMaxBeforeDraw);
+}
+
+std::string drawRoomCode(Random& random) {
+    std::string code;
+    while (code.size() < kRoomCodeLength) {
+        const int draw = random.range(1, kTokenDraws);
+        if (draw <= kLetters)
+            code += static_cast<char>('A' + (draw - 1));
+    }
+    return code;
+}
+
+} // namespace tov::store

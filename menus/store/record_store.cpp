@@ -1,0 +1,383 @@
+#include "menus/store/record_store.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <utility>
+
+namespace tov::store {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 250;
+
+// Columns carry no declared type, so every value keeps the form it was written in: text.
+constexpr const char* kCreateChronicles =
+    "CREATE TABLE IF NOT EXISTS chronicles (id INTEGER PRIMARY KEY AUTOINCREMENT, timestamp, "
+    "playerchar, enemychar, gamemode, difficulty, stage, outcome, combatscore, spellscore, "
+    "comboscore, techniquescore, ecombatscore, espellscore, ecomboscore, etechniquescore)";
+constexpr const char* kCreateAchieve = "CREATE TABLE IF NOT EXISTS achieve (id INTEGER PRIMARY "
+                                       "KEY AUTOINCREMENT, timestamp, wonthegame)";
+constexpr const char* kCreateKeystamp = "CREATE TABLE IF NOT EXISTS keystamp (id INTEGER PRIMARY "
+                                        "KEY AUTOINCREMENT, timestamp, keyID)";
+// The statistics pages filter on mode (and difficulty) and order by time stamp; without these
+// every page scans the whole table. Files made before them work the same, only slower.
+constexpr const char* kIndexByModeAndTime =
+    "CREATE INDEX IF NOT EXISTS chronicles_mode_time ON chronicles (gamemode, timestamp)";
+constexpr const char* kIndexByModeDifficultyAndTime =
+    "CREATE INDEX IF NOT EXISTS chronicles_mode_difficulty_time "
+    "ON chronicles (gamemode, difficulty, timestamp)";
+
+constexpr const char* kInsertKeystamp = "INSERT INTO keystamp VALUES (NULL, ?, ?)";
+constexpr const char* kInsertChronicle =
+    "INSERT INTO chronicles VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr const char* kInsertAchieve = "INSERT INTO achieve VALUES (NULL, ?, ?)";
+
+constexpr const char* kCountAchieve = "SELECT COUNT(*) FROM achieve";
+constexpr const char* kSelectKeystamp = "SELECT keyID FROM keystamp";
+
+constexpr const char* kSinglePlayerRecent = "SELECT * FROM chronicles WHERE difficulty = ? AND "
+                                            "gamemode = ? ORDER BY timestamp DESC LIMIT 10";
+constexpr const char* kSinglePlayerFavourite =
+    "SELECT playerchar FROM chronicles WHERE difficulty = ? AND gamemode = ? "
+    "GROUP BY playerchar ORDER BY COUNT(*) DESC, playerchar LIMIT 1";
+constexpr const char* kSinglePlayerOutcomes =
+    "SELECT outcome FROM chronicles WHERE difficulty = ? AND gamemode = ?";
+
+constexpr const char* kOnlineRecentTimestamps =
+    "SELECT timestamp FROM chronicles WHERE gamemode = ? ORDER BY timestamp DESC LIMIT 10";
+constexpr const char* kOnlineRecent =
+    "SELECT * FROM chronicles WHERE gamemode = ? ORDER BY timestamp DESC LIMIT 10";
+constexpr const char* kOnlineRecentFavourite =
+    "SELECT playerchar FROM chronicles WHERE gamemode = ? AND timestamp >= ? "
+    "GROUP BY playerchar ORDER BY COUNT(*) DESC, playerchar LIMIT 1";
+constexpr const char* kOnlineRecentOutcomes =
+    "SELECT outcome FROM chronicles WHERE gamemode = ? AND timestamp >= ?";
+constexpr const char* kOnlineAll =
+    "SELECT * FROM chronicles WHERE gamemode = ? ORDER BY timestamp ASC";
+constexpr const char* kOnlineFavourite =
+    "SELECT playerchar FROM chronicles WHERE gamemode = ? "
+    "GROUP BY playerchar ORDER BY COUNT(*) DESC, playerchar LIMIT 1";
+constexpr const char* kOnlineOutcomes = "SELECT outcome FROM chronicles WHERE gamemode = ?";
+
+// The bound of a mode without rows: every time stamp sorts at or after it.
+constexpr const char* kNoBound = "0";
+
+// A column missing from a foreign file's table (index -1) reads as empty text or 0.
+std::string columnText(sqlite3_stmt* statement, int column) {
+    if (column < 0)
+        return {};
+    const unsigned char* text = sqlite3_column_text(statement, column);
+    return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+}
+
+// SQLite's own conversion: decimal text reads as its number, anything else as 0.
+std::int64_t columnNumber(sqlite3_stmt* statement, int column) {
+    return column < 0 ? 0 : sqlite3_column_int64(statement, column);
+}
+
+std::optional<std::string> decimal(std::int64_t number) {
+    return std::to_string(number);
+}
+
+} // namespace
+
+// A prepared statement with its values bound; finalized when dropped.
+class RecordStore::Statement {
+  public:
+    explicit Statement(sqlite3_stmt* statement) : statement_(statement) {}
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(Statement&& other) noexcept : statement_(std::exchange(other.statement_, nullptr)) {}
+    Statement& operator=(Statement&&) = delete;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    sqlite3_stmt* get() const { return statement_; }
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int step() { return sqlite3_step(statement_); }
+
+    // The index of a result column by name, -1 when the result has none of that name.
+    int column(const char* name) const {
+        for (int i = 0; i < sqlite3_column_count(statement_); ++i) {
+            if (sqlite3_stricmp(sqlite3_column_name(statement_, i), name) == 0)
+                return i;
+        }
+        return -1;
+    }
+
+  private:
+    sqlite3_stmt* statement_;
+};
+
+RecordStore::RecordStore(const std::filesystem::path& directory) {
+    const std::string path = (directory / kStoreFileName).string();
+    const int opened =
+        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (opened != SQLITE_OK) {
+        std::fprintf(stderr, "record store: cannot open %s: %s\n", path.c_str(),
+                     db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(opened));
+        close();
+        return;
+    }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // Sorting and grouping stay in memory, so nothing is written outside the directory; the
+    // probe reads the file's header, so a file that is not a database is found here, untouched.
+    if (sqlite3_exec(db_, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db_, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
+            SQLITE_OK) {
+        std::fprintf(stderr, "record store: cannot use %s: %s\n", path.c_str(),
+                     sqlite3_errmsg(db_));
+        close();
+    }
+}
+
+RecordStore::~RecordStore() {
+    close();
+}
+
+RecordStore::RecordStore(RecordStore&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+
+RecordStore& RecordStore::operator=(RecordStore&& other) noexcept {
+    if (this != &other) {
+        close();
+        db_ = std::exchange(other.db_, nullptr);
+    }
+    return *this;
+}
+
+void RecordStore::close() {
+    sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+void RecordStore::logFailure(const char* what) const {
+    std::fprintf(stderr, "record store: %s failed: %s\n", what, sqlite3_errmsg(db_));
+}
+
+std::optional<RecordStore::Statement> RecordStore::prepare(const char* sql, const Values& values,
+                                                           const char* what) {
+    if (!db_)
+        return std::nullopt;
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &raw, nullptr) != SQLITE_OK) {
+        logFailure(what);
+        sqlite3_finalize(raw);
+        return std::nullopt;
+    }
+    Statement statement(raw);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const int slot = static_cast<int>(i) + 1;
+        const int bound =
+            values[i] ? sqlite3_bind_text(raw, slot, values[i]->c_str(),
+                                          static_cast<int>(values[i]->size()), SQLITE_TRANSIENT)
+                      : sqlite3_bind_null(raw, slot);
+        if (bound != SQLITE_OK) {
+            logFailure(what);
+            return std::nullopt;
+        }
+    }
+    return statement;
+}
+
+bool RecordStore::execute(const char* sql, const Values& values, const char* what) {
+    auto statement = prepare(sql, values, what);
+    if (!statement)
+        return false;
+    if (statement->step() != SQLITE_DONE) {
+        logFailure(what);
+        return false;
+    }
+    return true;
+}
+
+bool RecordStore::createTables() {
+    bool created = true;
+    for (const char* sql : {kCreateChronicles, kCreateAchieve, kCreateKeystamp, kIndexByModeAndTime,
+                            kIndexByModeDifficultyAndTime}) {
+        created = execute(sql, {}, "creating the tables") && created;
+    }
+    return created;
+}
+
+bool RecordStore::storeClientId(const std::string& timestamp, const std::string& clientId) {
+    return execute(kInsertKeystamp, {timestamp, clientId}, "storing the client id");
+}
+
+bool RecordStore::recordDuel(const DuelRecord& duel) {
+    Values values{duel.timestamp,
+                  decimal(duel.playerchar),
+                  decimal(duel.enemychar),
+                  duel.gamemode,
+                  decimal(duel.difficulty),
+                  decimal(duel.stage),
+                  duel.outcome,
+                  decimal(duel.scores.combat),
+                  decimal(duel.scores.spell),
+                  decimal(duel.scores.combo),
+                  decimal(duel.scores.technique)};
+    const auto& opponent = duel.opponentScores;
+    for (auto score :
+         {&ScoreSet::combat, &ScoreSet::spell, &ScoreSet::combo, &ScoreSet::technique}) {
+        values.push_back(opponent ? decimal((*opponent).*score) : std::nullopt);
+    }
+    return execute(kInsertChronicle, values, "recording a duel");
+}
+
+bool RecordStore::recordAchievement(const std::string& timestamp) {
+    return execute(kInsertAchieve, {timestamp, "true"}, "recording an achievement");
+}
+
+int RecordStore::countAchievements() {
+    const char* what = "counting achievements";
+    auto statement = prepare(kCountAchieve, {}, what);
+    if (!statement)
+        return 0;
+    if (statement->step() != SQLITE_ROW) {
+        logFailure(what);
+        return 0;
+    }
+    return static_cast<int>(columnNumber(statement->get(), 0));
+}
+
+StoredClientId RecordStore::readClientId() {
+    const char* what = "reading the client id";
+    auto statement = prepare(kSelectKeystamp, {}, what);
+    if (!statement)
+        return {};
+    StoredClientId found;
+    int stepped;
+    while ((stepped = statement->step()) == SQLITE_ROW) {
+        ++found.rows;
+        found.keyId = columnText(statement->get(), 0);
+    }
+    if (stepped != SQLITE_DONE) {
+        logFailure(what);
+        return {};
+    }
+    return found;
+}
+
+std::vector<ChronicleRow> RecordStore::chronicleRows(const char* sql, const Values& values,
+                                                     const char* what) {
+    auto statement = prepare(sql, values, what);
+    if (!statement)
+        return {};
+    sqlite3_stmt* raw = statement->get();
+    const int timestamp = statement->column("timestamp");
+    const int playerchar = statement->column("playerchar");
+    const int difficulty = statement->column("difficulty");
+    const int outcome = statement->column("outcome");
+    const int combat = statement->column("combatscore");
+    const int spell = statement->column("spellscore");
+    const int combo = statement->column("comboscore");
+    const int technique = statement->column("techniquescore");
+
+    std::vector<ChronicleRow> rows;
+    int stepped;
+    while ((stepped = statement->step()) == SQLITE_ROW) {
+        ChronicleRow& row = rows.emplace_back();
+        row.timestamp = columnText(raw, timestamp);
+        row.playerchar = columnNumber(raw, playerchar);
+        row.difficulty = columnText(raw, difficulty);
+        row.outcome = columnText(raw, outcome);
+        row.scores = {columnNumber(raw, combat), columnNumber(raw, spell), columnNumber(raw, combo),
+                      columnNumber(raw, technique)};
+    }
+    if (stepped != SQLITE_DONE) {
+        logFailure(what);
+        return {};
+    }
+    return rows;
+}
+
+std::optional<int> RecordStore::favourite(const char* sql, const Values& values, const char* what) {
+    auto statement = prepare(sql, values, what);
+    if (!statement)
+        return std::nullopt;
+    const int stepped = statement->step();
+    if (stepped == SQLITE_ROW)
+        return static_cast<int>(columnNumber(statement->get(), 0));
+    if (stepped != SQLITE_DONE)
+        logFailure(what);
+    return std::nullopt;
+}
+
+OutcomeCounts RecordStore::outcomes(const char* sql, const Values& values, const char* what) {
+    auto statement = prepare(sql, values, what);
+    if (!statement)
+        return {};
+    OutcomeCounts counts;
+    int stepped;
+    while ((stepped = statement->step()) == SQLITE_ROW) {
+        const unsigned char* outcome = sqlite3_column_text(statement->get(), 0);
+        const bool won = outcome && outcome[0] == 'V' && outcome[1] == '\0';
+        ++(won ? counts.victories : counts.defeats);
+    }
+    if (stepped != SQLITE_DONE) {
+        logFailure(what);
+        return {};
+    }
+    return counts;
+}
+
+std::vector<ChronicleRow> RecordStore::singlePlayerRecentRows(const std::string& difficulty,
+                                                              const std::string& gamemode) {
+    return chronicleRows(kSinglePlayerRecent, {difficulty, gamemode},
+                         "reading a page's recent duels");
+}
+
+std::optional<int> RecordStore::singlePlayerFavourite(const std::string& difficulty,
+                                                      const std::string& gamemode) {
+    return favourite(kSinglePlayerFavourite, {difficulty, gamemode},
+                     "reading a page's favourite character");
+}
+
+OutcomeCounts RecordStore::singlePlayerOutcomes(const std::string& difficulty,
+                                                const std::string& gamemode) {
+    return outcomes(kSinglePlayerOutcomes, {difficulty, gamemode}, "reading a page's outcomes");
+}
+
+std::string RecordStore::onlineRecentBound(const std::string& gamemode) {
+    const char* what = "reading a mode's recent bound";
+    auto statement = prepare(kOnlineRecentTimestamps, {gamemode}, what);
+    if (!statement)
+        return kNoBound;
+    std::string bound = kNoBound;
+    int stepped;
+    while ((stepped = statement->step()) == SQLITE_ROW)
+        bound = columnText(statement->get(), 0);
+    if (stepped != SQLITE_DONE) {
+        logFailure(what);
+        return kNoBound;
+    }
+    return bound;
+}
+
+std::vector<ChronicleRow> RecordStore::onlineRecentRows(const std::string& gamemode) {
+    return chronicleRows(kOnlineRecent, {gamemode}, "reading a mode's recent duels");
+}
+
+std::optional<int> RecordStore::onlineRecentFavourite(const std::string& gamemode,
+                                                      const std::string& bound) {
+    return favourite(kOnlineRecentFavourite, {gamemode, bound},
+                     "reading a mode's recent favourite character");
+}
+
+OutcomeCounts RecordStore::onlineRecentOutcomes(const std::string& gamemode,
+                                                const std::string& bound) {
+    return outcomes(kOnlineRecentOutcomes, {gamemode, bound}, "reading a mode's recent outcomes");
+}
+
+std::vector<ChronicleRow> RecordStore::onlineAllRows(const std::string& gamemode) {
+    return chronicleRows(kOnlineAll, {gamemode}, "reading a mode's duels");
+}
+
+std::optional<int> RecordStore::onlineFavourite(const std::string& gamemode) {
+    return favourite(kOnlineFavourite, {gamemode}, "reading a mode's favourite character");
+}
+
+OutcomeCounts RecordStore::onlineOutcomes(const std::string& gamemode) {
+    return outcomes(kOnlineOutcomes, {gamemode}, "reading a mode's outcomes");
+}
+
+} // namespace tov::store

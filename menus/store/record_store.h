@@ -1,0 +1,123 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace tov::store {
+
+// The store's file inside the documents directory.
+inline constexpr const char* kStoreFileName = "data.db";
+
+// A duel's four scores, in column order.
+struct ScoreSet {
+    std::int64_t combat = 0;
+    std::int64_t spell = 0;
+    std::int64_t combo = 0;
+    std::int64_t technique = 0;
+
+    std::int64_t total() const { return combat + spell + combo + technique; }
+};
+
+// The fifteen values of one `chronicles` row, `id` aside.
+struct DuelRecord {
+    std::string timestamp; // recordTimestamp() of the moment the duel screen was created
+    int playerchar = 0;
+    int enemychar = 0;
+    std::string gamemode; // "Single Battle", "Story", "Matchmaking" or "Direct Link"
+    int difficulty = 0;   // 1..3 single player, 4 Direct Link, 5 Matchmaking
+    int stage = 0;
+    std::string outcome; // "V" or "D"
+    ScoreSet scores;
+    std::optional<ScoreSet> opponentScores; // online only; single-player rows store NULL
+};
+
+// The columns the game reads back from a `chronicles` row. Scores and the character read as
+// numbers; a value that is not a number reads as 0.
+struct ChronicleRow {
+    std::string timestamp;
+    std::int64_t playerchar = 0;
+    std::string difficulty;
+    std::string outcome;
+    ScoreSet scores;
+};
+
+// Wins are rows whose outcome is "V"; every other outcome is a loss.
+struct OutcomeCounts {
+    int victories = 0;
+    int defeats = 0;
+};
+
+// What reading `keystamp` found: how many rows, and the id of the last one.
+struct StoredClientId {
+    int rows = 0;
+    std::string keyId;
+};
+
+// One connection to the game record store. Screens open one when they are built and drop it
+// when they are left. Nothing here throws: a store that could not be opened (or whose file is
+// not a database) stays closed, its reads come back empty and its writes return false, and
+// the file found in its place is left as it was. Failures are logged to stderr as one line
+// with SQLite's message; stored values never appear in the log.
+class RecordStore {
+  public:
+    // Opens, creating it when missing, `kStoreFileName` in `directory`. The directory itself
+    // is never created.
+    explicit RecordStore(const std::filesystem::path& directory);
+    ~RecordStore();
+    RecordStore(RecordStore&& other) noexcept;
+    RecordStore& operator=(RecordStore&& other) noexcept;
+    RecordStore(const RecordStore&) = delete;
+    RecordStore& operator=(const RecordStore&) = delete;
+
+    bool isOpen() const { return db_ != nullptr; }
+
+    // Writing. Each returns whether the statement ran.
+    bool createTables();
+    bool storeClientId(const std::string& timestamp, const std::string& clientId);
+    bool recordDuel(const DuelRecord& duel);
+    bool recordAchievement(const std::string& timestamp);
+
+    // Title screen reads.
+    int countAchievements();
+    StoredClientId readClientId();
+
+    // A single-player statistics page: the rows of one difficulty ("1".."3") and mode.
+    std::vector<ChronicleRow> singlePlayerRecentRows(const std::string& difficulty,
+                                                     const std::string& gamemode);
+    std::optional<int> singlePlayerFavourite(const std::string& difficulty,
+                                             const std::string& gamemode);
+    OutcomeCounts singlePlayerOutcomes(const std::string& difficulty, const std::string& gamemode);
+
+    // Online statistics: the rows of one mode, whatever their difficulty. The recent bound is
+    // the time stamp of the tenth newest row (or the oldest, with fewer), "0" with none; the
+    // recent favourite and outcomes take every row stamped at or after it.
+    std::string onlineRecentBound(const std::string& gamemode);
+    std::vector<ChronicleRow> onlineRecentRows(const std::string& gamemode);
+    std::optional<int> onlineRecentFavourite(const std::string& gamemode, const std::string& bound);
+    OutcomeCounts onlineRecentOutcomes(const std::string& gamemode, const std::string& bound);
+    std::vector<ChronicleRow> onlineAllRows(const std::string& gamemode);
+    std::optional<int> onlineFavourite(const std::string& gamemode);
+    OutcomeCounts onlineOutcomes(const std::string& gamemode);
+
+  private:
+    class Statement;
+    using Values = std::vector<std::optional<std::string>>; // nullopt binds NULL
+
+    std::optional<Statement> prepare(const char* sql, const Values& values, const char* what);
+    bool execute(const char* sql, const Values& values, const char* what);
+    std::vector<ChronicleRow> chronicleRows(const char* sql, const Values& values,
+                                            const char* what);
+    std::optional<int> favourite(const char* sql, const Values& values, const char* what);
+    OutcomeCounts outcomes(const char* sql, const Values& values, const char* what);
+    void logFailure(const char* what) const;
+    void close();
+
+    sqlite3* db_ = nullptr;
+};
+
+} // namespace tov::store
