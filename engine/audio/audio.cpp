@@ -1,0 +1,297 @@
+#include "engine/audio/audio.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace tov {
+
+namespace {
+const std::string kNoName;
+}
+
+Audio::Audio(Scheduler& clock, AssetGate& gate, std::string resourceDir)
+    : clock_(clock), gate_(gate), resourceDir_(std::move(resourceDir)) {}
+
+Audio::~Audio() {
+    for (int c = 1; c <= kChannels; ++c) {
+        clock_.cancel(ch_[c].endTimer);
+        clock_.cancel(ch_[c].fadeTimer);
+    }
+}
+
+TimeMs Audio::wavLength(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return -1;
+    char hdr[12];
+    if (!in.read(hdr, 12) || std::memcmp(hdr, "RIFF", 4) != 0 ||
+        std::memcmp(hdr + 8, "WAVE", 4) != 0)
+        return -1;
+    uint32_t byteRate = 0;
+    while (in) {
+        char id[4];
+        uint32_t size = 0;
+        if (!in.read(id, 4) || !in.read(reinterpret_cast<char*>(&size), 4))
+            return -1;
+        if (std::memcmp(id, "fmt ", 4) == 0) {
+            char fmt[16];
+            if (size < 16 || !in.read(fmt, 16))
+                return -1;
+            std::memcpy(&byteRate, fmt + 8, 4);
+            in.seekg(size - 16, std::ios::cur);
+        } else if (std::memcmp(id, "data", 4) == 0) {
+            if (byteRate == 0)
+                return -1;
+            return static_cast<TimeMs>(static_cast<uint64_t>(size) * 1000 / byteRate);
+        } else {
+            in.seekg(size + (size & 1), std::ios::cur);
+        }
+    }
+    return -1;
+}
+
+SoundId Audio::load(const AssetSpec& spec) {
+    if (spec.kind != AssetKind::Sound || !gate_.admit(spec))
+        return 0;
+    std::string file = resourceDir_ + "/" + spec.path;
+    TimeMs len = wavLength(file);
+    if (len < 0) {
+        gate_.fail("cannot load sound " + spec.path);
+        return 0;
+    }
+    SoundId id = ++lastSound_;
+    sounds_[id] = Sound{spec.path, len};
+    if (sink_)
+        sink_->load(id, file);
+    return id;
+}
+
+void Audio::release(SoundId id) {
+    if (!sounds_.count(id))
+        return;
+    for (int c = 1; c <= kChannels; ++c)
+        if (ch_[c].sound == id && ch_[c].playing)
+            stopOne(c, false);
+    if (sink_)
+        sink_->release(id);
+    sounds_.erase(id);
+}
+
+const std::string& Audio::name(SoundId id) const {
+    auto it = sounds_.find(id);
+    return it == sounds_.end() ? kNoName : it->second.name;
+}
+
+void Audio::log(const char* what, int ch, double value, int loops) {
+    journal_.add({clock_.now(), what, ch, ch >= 1 ? name(ch_[ch].sound) : kNoName, value, loops});
+}
+
+template <class F> void Audio::forChannels(int channel, F f) {
+    if (channel == 0) {
+        for (int c = 1; c <= kChannels; ++c)
+            f(c);
+    } else if (channel >= 1 && channel <= kChannels) {
+        f(channel);
+    }
+}
+
+int Audio::play(SoundId id, PlayOptions opt) {
+    if (!sounds_.count(id))
+        return 0;
+    int c = opt.channel;
+    if (c == 0) {
+        for (int i = reserved_ + 1; i <= kChannels; ++i)
+            if (!ch_[i].playing) {
+                c = i;
+                break;
+            }
+        if (c == 0)
+            return 0;
+    }
+    if (c < 1 || c > kChannels)
+        return 0;
+    if (ch_[c].playing)
+        stopOne(c, false);
+    Channel& k = ch_[c];
+    k.sound = id;
+    k.playing = true;
+    k.paused = false;
+    k.loops = opt.loops;
+    k.startedAt = clock_.now();
+    log("play", c, k.vol, opt.loops);
+    if (sink_)
+        sink_->play(c, id, opt.loops);
+    scheduleEnd(c);
+    if (opt.fadeIn > 0) {
+        // A fade-in ramps from 0 up to the channel's volume.
+        double target = k.vol;
+        clock_.cancel(k.fadeTimer);
+        k.fading = true;
+        k.fadeOutStops = false;
+        k.fadeFrom = 0;
+        k.fadeTo = target;
+        k.fadeStart = clock_.now();
+        k.fadeLen = opt.fadeIn;
+        k.vol = 0;
+        sinkVolume(c);
+        log("fadein", c, static_cast<double>(opt.fadeIn));
+        k.fadeTimer = clock_.after(opt.fadeIn, [this, c, target] {
+            Channel& q = ch_[c];
+            q.fading = false;
+            q.fadeTimer = 0;
+            q.vol = target;
+            sinkVolume(c);
+        });
+    }
+    return c;
+}
+
+void Audio::scheduleEnd(int c) {
+    Channel& k = ch_[c];
+    clock_.cancel(k.endTimer);
+    k.endTimer = 0;
+    if (k.loops < 0)
+        return;
+    TimeMs len = sounds_[k.sound].length * (k.loops + 1);
+    TimeMs played = k.paused ? k.pausedAt - k.startedAt : clock_.now() - k.startedAt;
+    if (k.paused)
+        return;
+    k.endTimer = clock_.after(std::max<TimeMs>(0, len - played), [this, c] {
+        ch_[c].endTimer = 0;
+        stopOne(c, true);
+    });
+}
+
+void Audio::stopOne(int c, bool natural) {
+    Channel& k = ch_[c];
+    if (!k.playing)
+        return;
+    clock_.cancel(k.endTimer);
+    k.endTimer = 0;
+    if (k.fading) {
+        clock_.cancel(k.fadeTimer);
+        k.fadeTimer = 0;
+        k.fading = false;
+        if (k.fadeOutStops)
+            k.vol = 0;
+        else
+            k.vol = k.fadeTo;
+    }
+    log(natural ? "end" : "stop", c);
+    if (sink_ && !natural)
+        sink_->stop(c);
+    k.playing = false;
+    k.paused = false;
+    k.sound = 0;
+}
+
+void Audio::stop(int channel) {
+    forChannels(channel, [&](int c) { stopOne(c, false); });
+}
+
+void Audio::pause(int channel) {
+    forChannels(channel, [&](int c) {
+        Channel& k = ch_[c];
+        if (!k.playing || k.paused)
+            return;
+        k.paused = true;
+        k.pausedAt = clock_.now();
+        clock_.cancel(k.endTimer);
+        k.endTimer = 0;
+        log("pause", c);
+        if (sink_)
+            sink_->pause(c);
+    });
+}
+
+void Audio::resume(int channel) {
+    forChannels(channel, [&](int c) {
+        Channel& k = ch_[c];
+        if (!k.playing || !k.paused)
+            return;
+        k.startedAt += clock_.now() - k.pausedAt;
+        k.paused = false;
+        log("resume", c);
+        if (sink_)
+            sink_->resume(c);
+        scheduleEnd(c);
+    });
+}
+
+void Audio::sinkVolume(int c) {
+    if (sink_)
+        sink_->volume(c, ch_[c].vol);
+}
+
+void Audio::setVolume(int channel, double v) {
+    v = std::clamp(v, 0.0, 1.0);
+    forChannels(channel, [&](int c) {
+        Channel& k = ch_[c];
+        if (k.fading) {
+            clock_.cancel(k.fadeTimer);
+            k.fadeTimer = 0;
+            k.fading = false;
+        }
+        k.vol = v;
+        sinkVolume(c);
+    });
+    log("volume", channel, v);
+}
+
+double Audio::volume(int channel) const {
+    if (channel < 1 || channel > kChannels)
+        return 0;
+    return ch_[channel].vol;
+}
+
+void Audio::fadeOut(int channel, TimeMs time) {
+    log("fadeout", channel, static_cast<double>(time));
+    forChannels(channel, [&](int c) {
+        Channel& k = ch_[c];
+        if (!k.playing)
+            return;
+        clock_.cancel(k.fadeTimer);
+        k.fading = true;
+        k.fadeOutStops = true;
+        k.fadeFrom = k.vol;
+        k.fadeTo = 0;
+        k.fadeStart = clock_.now();
+        k.fadeLen = std::max<TimeMs>(1, time);
+        // A fade-out ends by stopping the channel and leaves its volume at 0.
+        k.fadeTimer = clock_.after(k.fadeLen, [this, c] {
+            Channel& q = ch_[c];
+            q.fadeTimer = 0;
+            q.fading = false;
+            q.vol = 0;
+            sinkVolume(c);
+            stopOne(c, false);
+        });
+    });
+}
+
+bool Audio::isPlaying(int c) const {
+    return c >= 1 && c <= kChannels && ch_[c].playing;
+}
+bool Audio::isPaused(int c) const {
+    return c >= 1 && c <= kChannels && ch_[c].paused;
+}
+SoundId Audio::soundOn(int c) const {
+    return c >= 1 && c <= kChannels ? ch_[c].sound : 0;
+}
+
+void Audio::update() {
+    TimeMs now = clock_.now();
+    for (int c = 1; c <= kChannels; ++c) {
+        Channel& k = ch_[c];
+        if (!k.fading)
+            continue;
+        double p = std::clamp(
+            static_cast<double>(now - k.fadeStart) / static_cast<double>(k.fadeLen), 0.0, 1.0);
+        k.vol = k.fadeFrom + (k.fadeTo - k.fadeFrom) * p;
+        sinkVolume(c);
+    }
+}
+
+} // namespace tov

@@ -1,0 +1,28 @@
+#include "engine/backend/headless/headless.h"
+
+#include "engine/backend/sdl/sdl_graphics.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+
+namespace tov {
+
+void useHeadlessGraphics(Engine& engine) {
+    IMG_Init(IMG_INIT_PNG);
+    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(
+        0, static_cast<int>(kStageW), static_cast<int>(kStageH), 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* r = surf ? SDL_CreateSoftwareRenderer(surf) : nullptr;
+    if (!r) {
+        std::fprintf(stderr, "tov: cannot make a software renderer: %s\n", SDL_GetError());
+        if (surf)
+            SDL_FreeSurface(surf);
+        return;
+    }
+    auto g = std::make_unique<SdlGraphics>(r, surf, engine.assets, engine.resourceDir);
+    engine.display.setMeasurer(g.get());
+    engine.setGraphics(std::move(g));
+}
+
+} // namespace tov

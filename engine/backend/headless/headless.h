@@ -1,0 +1,11 @@
+#pragma once
+
+#include "engine/engine.h"
+
+namespace tov {
+
+// Headless drawing: SDL's software renderer into a 480x320 surface, no window, no sound card.
+// Captures and screenshots work the same as with a window.
+void useHeadlessGraphics(Engine& engine);
+
+} // namespace tov

@@ -1,0 +1,57 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+
+namespace tov {
+
+Engine::Engine(const EngineOptions& opt)
+    : display(clock), scenes(display), audio(clock, assets, opt.resourceDir),
+      device(display, clock), random(opt.seed), resourceDir(opt.resourceDir) {}
+
+Engine::~Engine() {
+    scenes.clear();
+}
+
+void Engine::setGraphics(std::unique_ptr<Graphics> g) {
+    graphics_ = std::move(g);
+}
+
+void Engine::afterEvent() {
+    scenes.applyPending();
+    display.endEvent();
+}
+
+void Engine::frame(TimeMs dt, bool draw) {
+    device.drainMainThreadQueue();
+    afterEvent();
+    display.runFrameListeners();
+    afterEvent();
+    clock.advanceTo(clock.now() + std::max<TimeMs>(0, dt), [this] { afterEvent(); });
+    display.update();
+    audio.update();
+    if (draw && graphics_)
+        graphics_->present(display);
+}
+
+void Engine::advance(TimeMs ms, bool draw) {
+    while (ms > 0) {
+        TimeMs step = std::min<TimeMs>(16, ms);
+        frame(step, draw);
+        ms -= step;
+    }
+}
+
+bool Engine::tap(double x, double y) {
+    display.update();
+    bool taken = display.tapAt(x, y);
+    afterEvent();
+    return taken;
+}
+
+bool Engine::key(const KeyEvent& e) {
+    bool handled = keyHandler_ ? keyHandler_(e) : false;
+    afterEvent();
+    return handled;
+}
+
+} // namespace tov

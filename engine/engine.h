@@ -1,0 +1,76 @@
+#pragma once
+
+#include "engine/assets/asset_gate.h"
+#include "engine/audio/audio.h"
+#include "engine/core/game_random.h"
+#include "engine/core/scheduler.h"
+#include "engine/device/device.h"
+#include "engine/display/display.h"
+#include "engine/scene/scene_manager.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tov {
+
+enum class KeyPhase { Down, Up };
+struct KeyEvent {
+    std::string key; // "back"
+    KeyPhase phase;
+};
+
+// Drawing, capture and presentation; SDL with a window, or SDL's software renderer headless.
+class Graphics {
+  public:
+    virtual ~Graphics() = default;
+    virtual void present(Display& d) = 0;
+    // Saves `only` (or the whole stage), as drawn now, as a 480x320 PNG.
+    virtual bool capture(Display& d, const Node* only, const std::string& file) = 0;
+};
+
+struct EngineOptions {
+    std::string resourceDir;
+    uint32_t seed = 0;
+};
+
+// The engine context handed to everything that needs it: one clock, the stage, scenes,
+// audio, device services and the one random generator. No globals: two engines can live
+// side by side in one process.
+class Engine {
+  public:
+    explicit Engine(const EngineOptions& opt);
+    ~Engine();
+
+    Scheduler clock;
+    AssetGate assets;
+    Display display;
+    SceneManager scenes;
+    Audio audio;
+    Device device;
+    GameRandom random;
+    const std::string resourceDir;
+
+    void setGraphics(std::unique_ptr<Graphics> g);
+    Graphics* graphics() const { return graphics_.get(); }
+    void setKeyHandler(std::function<bool(const KeyEvent&)> h) { keyHandler_ = std::move(h); }
+
+    // One frame to now + dt: worker results, per-frame listeners, due completions, tween and
+    // animation values, then (when drawing) the picture.
+    void frame(TimeMs dt, bool draw);
+    // Frames of at most 16 ms until `ms` have passed.
+    void advance(TimeMs ms, bool draw = false);
+
+    // Input, handled at once at the current time.
+    bool tap(double x, double y);
+    bool key(const KeyEvent& e);
+
+    // Applies queued scene changes and frees removed objects; runs after every event.
+    void afterEvent();
+
+  private:
+    std::unique_ptr<Graphics> graphics_;
+    std::function<bool(const KeyEvent&)> keyHandler_;
+};
+
+} // namespace tov
