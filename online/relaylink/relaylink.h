@@ -1,0 +1,95 @@
+#pragma once
+
+// The game's relay client: one TCP connection to the relay server, one channel joined on it,
+// JSON messages sent to that channel and every JSON message arriving on it handed to a callback.
+//
+// Everything runs on the caller's thread. The client has no engine dependency: the screen that
+// owns it registers a per-frame listener that calls enterFrame(), which polls the connection
+// without waiting and runs the callback from inside the poll. The callback may publish,
+// subscribe and unsubscribe on this same client. It must not destroy the client; scenes are
+// torn down between events, never inside a per-frame listener.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace tov::relaylink {
+
+using Callback = std::function<void(const nlohmann::json& message)>;
+
+// Waits at most `limit` for `fd` to become writable; true when it did.
+using WritableWait = std::function<bool(int fd, std::chrono::milliseconds limit)>;
+
+bool waitWritable(int fd, std::chrono::milliseconds limit);
+
+struct Settings {
+    std::optional<std::string> server;
+    std::optional<int> port;
+    // The platform's bounded writability wait; replaced only by tests that need a connection
+    // which never becomes writable.
+    WritableWait writableWait = waitWritable;
+};
+
+// How long subscribe waits for a new connection to become writable.
+inline constexpr std::chrono::milliseconds subscribeWritableWait{3000};
+// Text outside frames is kept, but a server that sends only junk must not grow the buffer
+// without end: past this size the oldest text is dropped.
+inline constexpr std::size_t bufferCap = 256 * 1024;
+// One poll reads at most this much, so a flooding server cannot hold the frame.
+inline constexpr std::size_t readPerPoll = 1024 * 1024;
+
+class RelayLink {
+  public:
+    // Nothing when the server or the port is missing (or the port is not a TCP port).
+    static std::unique_ptr<RelayLink> create(Settings settings);
+
+    ~RelayLink();
+    RelayLink(const RelayLink&) = delete;
+    RelayLink& operator=(const RelayLink&) = delete;
+
+    // Opens a new connection (blocking) and joins `channel` on it, "test-channel" when none is
+    // given. True when the connection was opened, also when it never became writable and so
+    // no subscription frame was sent. The new connection replaces the old one; the buffer stays.
+    bool subscribe(std::optional<std::string> channel = std::nullopt, Callback callback = {});
+    // Closes the connection and empties the buffer; channel and callback are remembered.
+    void unsubscribe();
+    // subscribe() again with the remembered channel and callback; false when never subscribed.
+    bool reconnect();
+    // True when the whole frame was handed to the connection. Without a connection, or when the
+    // server closed it, the client subscribes again and the message is lost.
+    bool publish(const nlohmann::json& message);
+    // The per-frame poll: reads what has arrived and delivers every complete frame.
+    void enterFrame();
+
+    const std::string& bufferText() const { return buffer; }
+    const std::optional<std::string>& channelName() const { return channel; }
+    bool connected() const { return sock >= 0; }
+
+  private:
+    RelayLink(std::string server, int port, WritableWait writableWait);
+
+    bool connectSocket();
+    void closeSocket();
+    // Reads what the connection has; false when the peer has closed it.
+    bool readAvailable();
+    void deliverFrames();
+    bool peerHasClosed();
+
+    std::string server;
+    int port;
+    std::string buffer;
+    std::optional<std::string> channel;
+    // Shared so a callback that replaces itself (by subscribing) is not destroyed while it runs.
+    std::shared_ptr<const Callback> callback;
+    int sock = -1;
+    bool peerClosed = false;
+    // Text read outside a poll (while noticing a closed connection) waits for the next poll.
+    bool undelivered = false;
+    WritableWait writableWait;
+};
+
+} // namespace tov::relaylink

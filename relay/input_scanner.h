@@ -1,0 +1,64 @@
+#pragma once
+
+// Reads one connection's byte stream as the relay sees it: first a subscription frame, then
+// message frames. Line breaks are dropped wherever they are; other bytes outside frames are
+// junk. Memory is bounded by the limits: a connection that breaks one is to be closed.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tov::relay {
+
+struct InputLimits {
+    std::size_t maxChannelName = 64;
+    std::size_t maxFrameBytes = 64 * 1024; // JSON text of one message frame
+    std::size_t maxJunkBytes = 4 * 1024;   // bytes outside frames over the connection's life
+};
+
+enum class Violation {
+    none,
+    channelNameTooLong,
+    channelNameNotPrintable,
+    frameTooLarge,
+    tooMuchJunk,
+};
+
+const char* describe(Violation v);
+
+class InputScanner {
+  public:
+    struct Events {
+        virtual void onSubscribe(std::string_view channel) = 0;
+        // The JSON text between the markers, unchanged.
+        virtual void onMessage(std::string_view payload) = 0;
+
+      protected:
+        ~Events() = default;
+    };
+
+    explicit InputScanner(const InputLimits& limits) : limits(&limits) {}
+
+    // Scans `bytes`, reporting complete frames in order. Stops at the first broken limit.
+    Violation feed(std::string_view bytes, Events& events);
+
+    bool subscribed() const { return phase != Phase::awaitSubscribe; }
+    std::size_t junkBytes() const { return junk; }
+    std::size_t pendingBytes() const { return pending.size(); }
+
+  private:
+    enum class Phase { awaitSubscribe, inSubscribe, betweenFrames, inFrame };
+
+    // Looks for `marker` from `consumed` on; what lies before it is junk.
+    bool skipToMarker(std::string_view marker);
+    Violation scan(Events& events);
+
+    const InputLimits* limits;
+    Phase phase = Phase::awaitSubscribe;
+    std::string pending;
+    std::size_t consumed = 0;   // bytes of `pending` already dealt with
+    std::size_t searchedTo = 0; // inside a frame: no end marker starts before this
+    std::size_t junk = 0;
+};
+
+} // namespace tov::relay

@@ -1,0 +1,222 @@
+#include "relay/nats_bridge.h"
+
+#include <nats/nats.h>
+
+#include <asio.hpp>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <unordered_map>
+
+namespace tov::relay {
+
+namespace {
+
+constexpr std::string_view subjectPrefix = "tovrelay.c";
+constexpr char hexDigits[] = "0123456789abcdef";
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+} // namespace
+
+std::string subjectFor(const std::string& channel) {
+    std::string subject(subjectPrefix);
+    for (const unsigned char c : channel) {
+        subject.push_back(hexDigits[c >> 4]);
+        subject.push_back(hexDigits[c & 15]);
+    }
+    return subject;
+}
+
+std::optional<std::string> channelFor(const std::string& subject) {
+    if (subject.rfind(subjectPrefix, 0) != 0 || (subject.size() - subjectPrefix.size()) % 2 != 0) {
+        return std::nullopt;
+    }
+    std::string channel;
+    for (std::size_t i = subjectPrefix.size(); i < subject.size(); i += 2) {
+        const int hi = hexValue(subject[i]);
+        const int lo = hexValue(subject[i + 1]);
+        if (hi < 0 || lo < 0) {
+            return std::nullopt;
+        }
+        channel.push_back(static_cast<char>(hi * 16 + lo));
+    }
+    return channel;
+}
+
+struct NatsBridge::Impl {
+    struct Channel {
+        int interest = 0; // loops of this node with subscribers
+        natsSubscription* subscription = nullptr;
+        std::unique_ptr<asio::steady_timer> linger;
+    };
+
+    Impl(std::chrono::milliseconds linger, Deliver deliver, LogSink log)
+        : linger(linger), deliver(std::move(deliver)), log(std::move(log)) {}
+
+    void subscribe(const std::string& channel, Channel& entry);
+    void drop(const std::string& channel);
+
+    static void onMessage(natsConnection*, natsSubscription*, natsMsg* msg, void* closure) {
+        auto* self = static_cast<Impl*>(closure);
+        const std::string subject = natsMsg_GetSubject(msg);
+        if (const auto channel = channelFor(subject)) {
+            self->deliver(*channel, std::make_shared<const std::string>(
+                                        natsMsg_GetData(msg),
+                                        static_cast<std::size_t>(natsMsg_GetDataLength(msg))));
+        }
+        natsMsg_Destroy(msg);
+    }
+    static void onDisconnected(natsConnection*, void* closure) {
+        static_cast<Impl*>(closure)->log("NATS connection lost; reconnecting");
+    }
+    static void onReconnected(natsConnection*, void* closure) {
+        auto* self = static_cast<Impl*>(closure);
+        // The client library sends every live subscription again as part of the reconnect.
+        self->log("NATS reconnected; " + std::to_string(self->live.load()) +
+                  " channel subject(s) subscribed again");
+    }
+
+    std::chrono::milliseconds linger;
+    Deliver deliver;
+    LogSink log;
+    natsOptions* options = nullptr;
+    natsConnection* connection = nullptr;
+    // Subscribing waits for NATS to confirm, so it runs on this loop, not on the node's.
+    asio::io_context loop{1};
+    asio::executor_work_guard<asio::io_context::executor_type> keepRunning{loop.get_executor()};
+    std::thread thread;
+    std::unordered_map<std::string, Channel> channels; // touched only on `loop`
+    std::atomic<std::size_t> live{0};
+};
+
+void NatsBridge::Impl::subscribe(const std::string& channel, Channel& entry) {
+    const auto subject = subjectFor(channel);
+    natsStatus s = natsConnection_Subscribe(&entry.subscription, connection, subject.c_str(),
+                                            &Impl::onMessage, this);
+    if (s != NATS_OK) {
+        entry.subscription = nullptr;
+        log("NATS subscribe failed: " + std::string(natsStatus_GetText(s)));
+        return;
+    }
+    // Counted as live only once the NATS server has it.
+    s = natsConnection_FlushTimeout(connection, 2000);
+    if (s != NATS_OK) {
+        log("NATS flush after subscribe failed: " + std::string(natsStatus_GetText(s)) +
+            "; the subscription is kept and sent again on reconnect");
+    }
+    live++;
+}
+
+void NatsBridge::Impl::drop(const std::string& channel) {
+    const auto it = channels.find(channel);
+    if (it == channels.end() || it->second.interest > 0) {
+        return;
+    }
+    if (it->second.subscription != nullptr) {
+        natsSubscription_Unsubscribe(it->second.subscription);
+        natsSubscription_Destroy(it->second.subscription);
+        live--;
+    }
+    channels.erase(it);
+}
+
+NatsBridge::NatsBridge(const std::string& url, std::chrono::milliseconds linger, Deliver deliver,
+                       LogSink log)
+    : impl(std::make_unique<Impl>(linger, std::move(deliver), std::move(log))) {
+    auto fail = [this](const std::string& what, natsStatus s) {
+        if (impl->options != nullptr) {
+            natsOptions_Destroy(impl->options);
+        }
+        throw std::runtime_error("NATS: " + what + ": " + natsStatus_GetText(s));
+    };
+    natsStatus s = natsOptions_Create(&impl->options);
+    if (s != NATS_OK) {
+        fail("options", s);
+    }
+    natsOptions_SetURL(impl->options, url.c_str());
+    // The node delivers its own frames locally; NATS must not bring them back.
+    natsOptions_SetNoEcho(impl->options, true);
+    natsOptions_SetMaxReconnect(impl->options, -1);
+    natsOptions_SetReconnectWait(impl->options, 250);
+    // One delivery pool instead of one thread per subscription: a node may carry many channels.
+    natsOptions_UseGlobalMessageDelivery(impl->options, true);
+    natsOptions_SetDisconnectedCB(impl->options, &Impl::onDisconnected, impl.get());
+    natsOptions_SetReconnectedCB(impl->options, &Impl::onReconnected, impl.get());
+    s = natsConnection_Connect(&impl->connection, impl->options);
+    if (s != NATS_OK) {
+        fail("cannot connect to " + url, s);
+    }
+    impl->thread = std::thread([impl = impl.get()] { impl->loop.run(); });
+}
+
+NatsBridge::~NatsBridge() {
+    impl->keepRunning.reset();
+    asio::post(impl->loop, [impl = impl.get()] {
+        for (auto& [name, entry] : impl->channels) {
+            if (entry.linger) {
+                entry.linger->cancel();
+            }
+        }
+    });
+    impl->thread.join();
+    for (auto& [name, entry] : impl->channels) {
+        if (entry.subscription != nullptr) {
+            natsSubscription_Destroy(entry.subscription);
+        }
+    }
+    natsConnection_Close(impl->connection);
+    natsConnection_Destroy(impl->connection);
+    natsOptions_Destroy(impl->options);
+}
+
+void NatsBridge::join(const std::string& channel) {
+    asio::post(impl->loop, [impl = impl.get(), channel] {
+        auto& entry = impl->channels[channel];
+        if (++entry.interest == 1 && entry.subscription == nullptr) {
+            impl->subscribe(channel, entry);
+        }
+    });
+}
+
+void NatsBridge::leave(const std::string& channel) {
+    asio::post(impl->loop, [impl = impl.get(), channel] {
+        const auto it = impl->channels.find(channel);
+        if (it == impl->channels.end() || --it->second.interest > 0) {
+            return;
+        }
+        // Kept a little while: a player who leaves and joins again at once causes no churn.
+        auto& timer = it->second.linger;
+        if (!timer) {
+            timer = std::make_unique<asio::steady_timer>(impl->loop);
+        }
+        timer->expires_after(impl->linger);
+        timer->async_wait([impl, channel](const std::error_code& ec) {
+            if (!ec) {
+                impl->drop(channel);
+            }
+        });
+    });
+}
+
+void NatsBridge::publish(const std::string& channel, const Frame& frame) {
+    // One connection for every frame keeps each sender's frames in order.
+    const auto subject = subjectFor(channel);
+    natsConnection_Publish(impl->connection, subject.c_str(), frame->data(),
+                           static_cast<int>(frame->size()));
+}
+
+std::size_t NatsBridge::liveChannels() const {
+    return impl->live.load();
+}
+
+} // namespace tov::relay

@@ -1,0 +1,523 @@
+#include "relay/server.h"
+
+#include "online/relaylink/framecodec.h"
+#include "relay/bridge.h"
+#include "relay/nats_bridge.h"
+
+#include <asio.hpp>
+
+#include <deque>
+#include <iostream>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace tov::relay {
+
+const char* describe(CloseReason reason) {
+    switch (reason) {
+    case CloseReason::peerClosed:
+        return "closed by the peer";
+    case CloseReason::readError:
+        return "read error";
+    case CloseReason::writeError:
+        return "write error";
+    case CloseReason::channelNameTooLong:
+        return describe(Violation::channelNameTooLong);
+    case CloseReason::channelNameNotPrintable:
+        return describe(Violation::channelNameNotPrintable);
+    case CloseReason::frameTooLarge:
+        return describe(Violation::frameTooLarge);
+    case CloseReason::tooMuchJunk:
+        return describe(Violation::tooMuchJunk);
+    case CloseReason::slowReader:
+        return "reader too slow (outgoing queue full)";
+    case CloseReason::subscribeTimeout:
+        return "no subscription in time";
+    case CloseReason::stopping:
+        return "server stopping";
+    case CloseReason::count_:
+        break;
+    }
+    return "unknown";
+}
+
+void logToStderr(std::string_view line) {
+    // One write per line so lines of several threads do not mix.
+    std::string text = "tov-relay: ";
+    text.append(line).push_back('\n');
+    std::cerr << text << std::flush;
+}
+
+namespace {
+
+using asio::ip::tcp;
+using Counter = std::atomic<std::uint64_t>;
+
+CloseReason closeReasonFor(Violation v) {
+    switch (v) {
+    case Violation::channelNameTooLong:
+        return CloseReason::channelNameTooLong;
+    case Violation::channelNameNotPrintable:
+        return CloseReason::channelNameNotPrintable;
+    case Violation::frameTooLarge:
+        return CloseReason::frameTooLarge;
+    case Violation::tooMuchJunk:
+    case Violation::none:
+        break;
+    }
+    return CloseReason::tooMuchJunk;
+}
+
+// Under a flood the log shows the first hundred events of a kind, then every power of two.
+bool worthLogging(std::uint64_t nth) {
+    return nth <= 100 || (nth & (nth - 1)) == 0;
+}
+
+constexpr std::size_t framesPerWrite = 32;
+
+class Worker;
+
+class Connection : public std::enable_shared_from_this<Connection>, private InputScanner::Events {
+  public:
+    Connection(Worker& worker, tcp::socket socket, std::uint64_t id);
+    void start();
+    // False when the frame would overflow the outgoing queue.
+    bool enqueue(const Frame& frame);
+    void close(CloseReason reason);
+    std::uint64_t id() const { return connectionId; }
+
+  private:
+    void waitReadable();
+    void onReadable();
+    void writeQueued();
+    void onSubscribe(std::string_view name) override;
+    void onMessage(std::string_view payload) override;
+
+    Worker& worker;
+    tcp::socket socket;
+    asio::steady_timer subscribeTimer;
+    InputScanner scanner;
+    std::uint64_t connectionId;
+    std::string channel;
+    bool joined = false;
+    bool closed = false;
+    std::deque<Frame> queue;
+    std::size_t queuedBytes = 0;
+    std::size_t framesInFlight = 0;
+    std::vector<asio::const_buffer> gather;
+};
+
+class Worker {
+  public:
+    Worker(Server::Impl& server) : server(server), readBuffer(64 * 1024) {}
+
+    void adopt(const std::shared_ptr<Connection>& connection) {
+        connections.emplace(connection->id(), connection);
+        connection->start();
+    }
+    void forget(std::uint64_t id) { connections.erase(id); }
+    void join(Connection* connection, const std::string& channel);
+    void leave(Connection* connection, const std::string& channel);
+    void fanOut(const std::string& channel, const Frame& frame, const Connection* except);
+    void closeAll(CloseReason reason) {
+        std::vector<std::shared_ptr<Connection>> all;
+        for (auto& [id, c] : connections) {
+            all.push_back(c);
+        }
+        for (auto& c : all) {
+            c->close(reason);
+        }
+    }
+
+    Server::Impl& server;
+    asio::io_context context{1};
+    asio::executor_work_guard<asio::io_context::executor_type> keepRunning{context.get_executor()};
+    std::thread thread;
+    std::vector<char> readBuffer; // shared by this loop's connections: idle ones hold none
+    std::unordered_map<std::string, std::vector<Connection*>> channels;
+    std::unordered_map<std::uint64_t, std::shared_ptr<Connection>> connections;
+};
+
+} // namespace
+
+struct Server::Impl {
+    Impl(Settings s, LogSink l) : settings(std::move(s)), log(std::move(l)) {}
+
+    void startAccepting();
+    void fromConnection(Worker& origin, const std::string& channel, const Frame& frame,
+                        const Connection* sender);
+    void fromBridge(const std::string& channel, const Frame& frame);
+    void countClose(CloseReason reason, std::uint64_t id);
+
+    Settings settings;
+    LogSink log;
+    std::vector<std::unique_ptr<Worker>> workers;
+    std::optional<tcp::acceptor> acceptor;
+    std::optional<asio::steady_timer> acceptRetry;
+    std::unique_ptr<Bridge> bridge;
+    std::atomic<std::uint16_t> boundPort{0};
+    std::size_t nextWorker = 0;
+    std::atomic<std::uint64_t> nextId{0};
+    bool running = false;
+
+    Counter accepted{0}, refused{0}, open{0}, subscribed{0}, framesIn{0}, framesOut{0},
+        bridgedOut{0}, bridgedIn{0};
+    std::array<Counter, static_cast<std::size_t>(CloseReason::count_)> closed{};
+};
+
+namespace {
+
+Connection::Connection(Worker& worker, tcp::socket socket, std::uint64_t id)
+    : worker(worker), socket(std::move(socket)), subscribeTimer(worker.context),
+      scanner(worker.server.settings.input), connectionId(id) {}
+
+void Connection::start() {
+    std::error_code ignored;
+    socket.non_blocking(true, ignored);
+    socket.set_option(tcp::no_delay(true), ignored);
+    subscribeTimer.expires_after(worker.server.settings.subscribeTimeout);
+    subscribeTimer.async_wait([self = shared_from_this()](const std::error_code& ec) {
+        if (!ec && !self->closed && !self->scanner.subscribed()) {
+            self->close(CloseReason::subscribeTimeout);
+        }
+    });
+    waitReadable();
+}
+
+void Connection::waitReadable() {
+    socket.async_wait(tcp::socket::wait_read,
+                      [self = shared_from_this()](const std::error_code& ec) {
+                          if (!ec && !self->closed) {
+                              self->onReadable();
+                          }
+                      });
+}
+
+void Connection::onReadable() {
+    auto& buffer = worker.readBuffer;
+    // A few reads at most, so one busy sender cannot hold the loop.
+    for (int round = 0; round < 8; ++round) {
+        std::error_code ec;
+        const auto n = socket.read_some(asio::buffer(buffer), ec);
+        if (ec == asio::error::would_block) {
+            break;
+        }
+        if (ec == asio::error::eof) {
+            close(CloseReason::peerClosed);
+            return;
+        }
+        if (ec) {
+            close(CloseReason::readError);
+            return;
+        }
+        const auto violation = scanner.feed(std::string_view(buffer.data(), n), *this);
+        if (closed) {
+            return;
+        }
+        if (violation != Violation::none) {
+            close(closeReasonFor(violation));
+            return;
+        }
+        if (n < buffer.size()) {
+            break;
+        }
+    }
+    waitReadable();
+}
+
+void Connection::onSubscribe(std::string_view name) {
+    channel = name;
+    joined = true;
+    subscribeTimer.cancel();
+    worker.server.subscribed++;
+    worker.join(this, channel);
+}
+
+void Connection::onMessage(std::string_view payload) {
+    worker.server.framesIn++;
+    const auto frame = std::make_shared<const std::string>(frame::messageFrame(payload));
+    worker.server.fromConnection(worker, channel, frame, this);
+}
+
+bool Connection::enqueue(const Frame& frame) {
+    if (closed) {
+        return true;
+    }
+    if (queuedBytes + frame->size() > worker.server.settings.maxQueueBytes) {
+        return false;
+    }
+    queue.push_back(frame);
+    queuedBytes += frame->size();
+    worker.server.framesOut++;
+    if (framesInFlight == 0) {
+        writeQueued();
+    }
+    return true;
+}
+
+void Connection::writeQueued() {
+    gather.clear();
+    framesInFlight = std::min(queue.size(), framesPerWrite);
+    for (std::size_t i = 0; i < framesInFlight; ++i) {
+        gather.emplace_back(asio::buffer(*queue[i]));
+    }
+    asio::async_write(socket, gather,
+                      [self = shared_from_this()](const std::error_code& ec, std::size_t) {
+                          if (self->closed) {
+                              return;
+                          }
+                          if (ec) {
+                              self->close(CloseReason::writeError);
+                              return;
+                          }
+                          for (std::size_t i = 0; i < self->framesInFlight; ++i) {
+                              self->queuedBytes -= self->queue.front()->size();
+                              self->queue.pop_front();
+                          }
+                          self->framesInFlight = 0;
+                          if (!self->queue.empty()) {
+                              self->writeQueued();
+                          }
+                      });
+}
+
+void Connection::close(CloseReason reason) {
+    if (closed) {
+        return;
+    }
+    closed = true;
+    const auto keepAlive = shared_from_this();
+    if (joined) {
+        worker.leave(this, channel);
+    }
+    worker.server.countClose(reason, connectionId);
+    std::error_code ignored;
+    subscribeTimer.cancel();
+    socket.close(ignored);
+    queue.clear();
+    queuedBytes = 0;
+    worker.forget(connectionId);
+}
+
+void Worker::join(Connection* connection, const std::string& channel) {
+    auto& members = channels[channel];
+    members.push_back(connection);
+    if (members.size() == 1 && server.bridge) {
+        server.bridge->join(channel);
+    }
+}
+
+void Worker::leave(Connection* connection, const std::string& channel) {
+    const auto it = channels.find(channel);
+    if (it == channels.end()) {
+        return;
+    }
+    auto& members = it->second;
+    const auto at = std::find(members.begin(), members.end(), connection);
+    if (at != members.end()) {
+        *at = members.back();
+        members.pop_back();
+    }
+    if (members.empty()) {
+        channels.erase(it);
+        if (server.bridge) {
+            server.bridge->leave(channel);
+        }
+    }
+}
+
+void Worker::fanOut(const std::string& channel, const Frame& frame, const Connection* except) {
+    const auto it = channels.find(channel);
+    if (it == channels.end()) {
+        return;
+    }
+    std::vector<Connection*> behind;
+    for (auto* member : it->second) {
+        if (member != except && !member->enqueue(frame)) {
+            behind.push_back(member);
+        }
+    }
+    // Closed after the walk: closing leaves the channel and so changes its member list.
+    for (auto* member : behind) {
+        member->close(CloseReason::slowReader);
+    }
+}
+
+} // namespace
+
+void Server::Impl::countClose(CloseReason reason, std::uint64_t id) {
+    open--;
+    const auto nth = ++closed[static_cast<std::size_t>(reason)];
+    if (reason != CloseReason::peerClosed && reason != CloseReason::stopping && worthLogging(nth)) {
+        log("closed connection " + std::to_string(id) + ": " + describe(reason) + " (" +
+            std::to_string(nth) + " so far)");
+    }
+}
+
+void Server::Impl::startAccepting() {
+    auto& target = *workers[nextWorker++ % workers.size()];
+    acceptor->async_accept(target.context, [this, &target](const std::error_code& ec,
+                                                           tcp::socket socket) {
+        if (ec == asio::error::operation_aborted || !acceptor->is_open()) {
+            return;
+        }
+        if (ec) {
+            // Out of descriptors or memory: wait a little instead of spinning.
+            log("accept failed: " + ec.message());
+            acceptRetry->expires_after(std::chrono::milliseconds(100));
+            acceptRetry->async_wait([this](const std::error_code& e) {
+                if (!e) {
+                    startAccepting();
+                }
+            });
+            return;
+        }
+        if (open.load() >= settings.maxConnections) {
+            const auto nth = ++refused;
+            if (worthLogging(nth)) {
+                log("refused a connection: limit of " + std::to_string(settings.maxConnections) +
+                    " reached (" + std::to_string(nth) + " refused so far)");
+            }
+            std::error_code ignored;
+            socket.close(ignored);
+        } else {
+            accepted++;
+            open++;
+            auto connection = std::make_shared<Connection>(target, std::move(socket), ++nextId);
+            asio::post(target.context, [&target, connection] { target.adopt(connection); });
+        }
+        startAccepting();
+    });
+}
+
+void Server::Impl::fromConnection(Worker& origin, const std::string& channel, const Frame& frame,
+                                  const Connection* sender) {
+    origin.fanOut(channel, frame, sender);
+    for (auto& w : workers) {
+        if (w.get() != &origin) {
+            asio::post(w->context, [worker = w.get(), channel, frame] {
+                worker->fanOut(channel, frame, nullptr);
+            });
+        }
+    }
+    if (bridge) {
+        bridgedOut++;
+        bridge->publish(channel, frame);
+    }
+}
+
+void Server::Impl::fromBridge(const std::string& channel, const Frame& frame) {
+    bridgedIn++;
+    for (auto& w : workers) {
+        asio::post(w->context,
+                   [worker = w.get(), channel, frame] { worker->fanOut(channel, frame, nullptr); });
+    }
+}
+
+Server::Server(Settings settings, LogSink log)
+    : impl(std::make_unique<Impl>(std::move(settings), std::move(log))) {}
+
+Server::~Server() {
+    stop();
+}
+
+void Server::start() {
+    if (impl->running) {
+        return;
+    }
+    auto& s = impl->settings;
+    for (unsigned i = 0; i < std::max(1u, s.threads); ++i) {
+        impl->workers.push_back(std::make_unique<Worker>(*impl));
+    }
+    auto& home = impl->workers.front()->context;
+    try {
+        const tcp::endpoint endpoint(asio::ip::make_address(s.listenAddress), s.listenPort);
+        impl->acceptor.emplace(home);
+        impl->acceptor->open(endpoint.protocol());
+        impl->acceptor->set_option(tcp::acceptor::reuse_address(true));
+        impl->acceptor->bind(endpoint);
+        impl->acceptor->listen(asio::socket_base::max_listen_connections);
+        impl->boundPort = impl->acceptor->local_endpoint().port();
+    } catch (const std::exception& e) {
+        impl->workers.clear();
+        impl->acceptor.reset();
+        throw std::runtime_error("cannot listen on " + s.listenAddress + ":" +
+                                 std::to_string(s.listenPort) + ": " + e.what());
+    }
+    if (!s.natsUrl.empty()) {
+        try {
+            impl->bridge = std::make_unique<NatsBridge>(
+                s.natsUrl, s.natsLinger,
+                [impl = impl.get()](const std::string& channel, const Frame& frame) {
+                    impl->fromBridge(channel, frame);
+                },
+                impl->log);
+        } catch (...) {
+            impl->workers.clear();
+            impl->acceptor.reset();
+            throw;
+        }
+    }
+    impl->acceptRetry.emplace(home);
+    impl->startAccepting();
+    for (auto& w : impl->workers) {
+        w->thread = std::thread([worker = w.get()] { worker->context.run(); });
+    }
+    impl->running = true;
+    impl->log("listening on " + s.listenAddress + ":" + std::to_string(impl->boundPort.load()) +
+              " with " + std::to_string(impl->workers.size()) + " thread(s)" +
+              (s.natsUrl.empty() ? std::string() : ", bridged through " + s.natsUrl));
+}
+
+void Server::stop() {
+    if (!impl->running) {
+        return;
+    }
+    impl->running = false;
+    asio::post(impl->workers.front()->context, [impl = impl.get()] {
+        std::error_code ignored;
+        impl->acceptor->close(ignored);
+        impl->acceptRetry->cancel();
+    });
+    for (auto& w : impl->workers) {
+        asio::post(w->context, [worker = w.get()] { worker->closeAll(CloseReason::stopping); });
+        w->keepRunning.reset();
+    }
+    for (auto& w : impl->workers) {
+        w->thread.join();
+    }
+    impl->bridge.reset();
+    const auto s = stats();
+    impl->log("stopped: " + std::to_string(s.accepted) + " accepted, " + std::to_string(s.refused) +
+              " refused, " + std::to_string(s.framesIn) + " frames in, " +
+              std::to_string(s.framesOut) + " frames out");
+    impl->acceptor.reset();
+    impl->acceptRetry.reset();
+    impl->workers.clear();
+}
+
+std::uint16_t Server::port() const {
+    return impl->boundPort.load();
+}
+
+Stats Server::stats() const {
+    Stats s;
+    s.accepted = impl->accepted.load();
+    s.refused = impl->refused.load();
+    s.open = impl->open.load();
+    s.subscribed = impl->subscribed.load();
+    s.framesIn = impl->framesIn.load();
+    s.framesOut = impl->framesOut.load();
+    s.framesBridgedOut = impl->bridgedOut.load();
+    s.framesBridgedIn = impl->bridgedIn.load();
+    s.bridgedChannels = impl->bridge ? impl->bridge->liveChannels() : 0;
+    for (std::size_t i = 0; i < s.closed.size(); ++i) {
+        s.closed[i] = impl->closed[i].load();
+    }
+    return s;
+}
+
+} // namespace tov::relay

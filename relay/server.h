@@ -1,0 +1,73 @@
+#pragma once
+
+// The relay server as a library: start it (port 0 picks a free one), read the bound port and
+// its counters, stop it. Several can run in one process.
+
+#include "relay/settings.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+namespace tov::relay {
+
+// Why a connection was closed; every reason has a counter.
+enum class CloseReason {
+    peerClosed,
+    readError,
+    writeError,
+    channelNameTooLong,
+    channelNameNotPrintable,
+    frameTooLarge,
+    tooMuchJunk,
+    slowReader,
+    subscribeTimeout,
+    stopping,
+    count_,
+};
+
+const char* describe(CloseReason reason);
+
+struct Stats {
+    std::uint64_t accepted = 0;
+    std::uint64_t refused = 0; // over the connection limit
+    std::uint64_t open = 0;
+    std::uint64_t subscribed = 0;
+    std::uint64_t framesIn = 0;  // message frames read from connections
+    std::uint64_t framesOut = 0; // message frames queued to connections
+    std::uint64_t framesBridgedOut = 0;
+    std::uint64_t framesBridgedIn = 0;
+    std::uint64_t bridgedChannels = 0; // NATS subjects subscribed and flushed
+    std::array<std::uint64_t, static_cast<std::size_t>(CloseReason::count_)> closed{};
+
+    std::uint64_t closedFor(CloseReason r) const { return closed[static_cast<std::size_t>(r)]; }
+};
+
+// One line of the server's log; called from its threads. Payloads never reach it.
+using LogSink = std::function<void(std::string_view line)>;
+void logToStderr(std::string_view line);
+
+class Server {
+  public:
+    explicit Server(Settings settings, LogSink log = logToStderr);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Binds, connects the bridge when one is set, and runs the event loops in their threads.
+    // Throws std::runtime_error when the address cannot be bound or NATS cannot be reached.
+    void start();
+    void stop();
+    std::uint16_t port() const;
+    Stats stats() const;
+
+    struct Impl;
+
+  private:
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace tov::relay

@@ -1,0 +1,185 @@
+#include "relay/settings.h"
+
+#include <charconv>
+#include <functional>
+#include <limits>
+#include <sstream>
+
+namespace tov::relay {
+
+namespace {
+
+template <typename T> std::optional<T> parseNumber(const std::string& text, T min, T max) {
+    T value{};
+    const auto* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || value < min || value > max) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+struct Option {
+    const char* name;
+    const char* meta;
+    const char* help;
+    std::function<std::string(const Settings&)> shown;
+    // Sets the value; an error message when the text does not fit.
+    std::function<std::optional<std::string>(Settings&, const std::string&)> apply;
+};
+
+template <typename T>
+Option numberOption(const char* name, const char* help, T Settings::*field, T min, T max) {
+    return {
+        name, "N", help, [field](const Settings& s) { return std::to_string(s.*field); },
+        [name, field, min, max](Settings& s, const std::string& v) -> std::optional<std::string> {
+            const auto n = parseNumber<T>(v, min, max);
+            if (!n) {
+                return std::string(name) + " wants a whole number from " + std::to_string(min) +
+                       " to " + std::to_string(max) + ", not '" + v + "'";
+            }
+            s.*field = *n;
+            return std::nullopt;
+        }};
+}
+
+template <typename T>
+Option limitOption(const char* name, const char* help, T InputLimits::*field, T min, T max) {
+    return {
+        name, "N", help, [field](const Settings& s) { return std::to_string(s.input.*field); },
+        [name, field, min, max](Settings& s, const std::string& v) -> std::optional<std::string> {
+            const auto n = parseNumber<T>(v, min, max);
+            if (!n) {
+                return std::string(name) + " wants a whole number from " + std::to_string(min) +
+                       " to " + std::to_string(max) + ", not '" + v + "'";
+            }
+            s.input.*field = *n;
+            return std::nullopt;
+        }};
+}
+
+Option millisecondsOption(const char* name, const char* help,
+                          std::chrono::milliseconds Settings::*field) {
+    return {
+        name, "MS", help, [field](const Settings& s) { return std::to_string((s.*field).count()); },
+        [name, field](Settings& s, const std::string& v) -> std::optional<std::string> {
+            const auto n = parseNumber<long>(v, 1, 3'600'000);
+            if (!n) {
+                return std::string(name) + " wants milliseconds from 1 to 3600000, not '" + v + "'";
+            }
+            s.*field = std::chrono::milliseconds(*n);
+            return std::nullopt;
+        }};
+}
+
+std::optional<std::string> applyListen(Settings& s, const std::string& v) {
+    const auto colon = v.rfind(':');
+    const auto bad = "--listen wants ADDRESS:PORT (port 0 to 65535), not '" + v + "'";
+    if (colon == std::string::npos || colon == 0) {
+        return bad;
+    }
+    auto host = v.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    const auto port = parseNumber<unsigned>(v.substr(colon + 1), 0, 65535);
+    if (!port) {
+        return bad;
+    }
+    s.listenAddress = host;
+    s.listenPort = static_cast<std::uint16_t>(*port);
+    return std::nullopt;
+}
+
+const std::vector<Option>& options() {
+    static const std::vector<Option> all = {
+        {"--listen", "ADDR:PORT", "address and TCP port to accept connections on",
+         [](const Settings& s) { return s.listenAddress + ":" + std::to_string(s.listenPort); },
+         applyListen},
+        numberOption<unsigned>("--threads", "event loops, one per thread", &Settings::threads, 1,
+                               256),
+        numberOption<std::size_t>("--max-connections", "open connections at most; more are refused",
+                                  &Settings::maxConnections, 1, 10'000'000),
+        limitOption<std::size_t>("--max-channel-name", "longest channel name, in bytes",
+                                 &InputLimits::maxChannelName, 1, 4096),
+        limitOption<std::size_t>("--max-frame-bytes", "largest JSON text of one message frame",
+                                 &InputLimits::maxFrameBytes, 16, 64 * 1024 * 1024),
+        limitOption<std::size_t>("--max-junk-bytes",
+                                 "bytes outside frames a connection may send in its life",
+                                 &InputLimits::maxJunkBytes, 0, 64 * 1024 * 1024),
+        numberOption<std::size_t>("--max-queue-bytes",
+                                  "unsent bytes per connection; a reader that falls further "
+                                  "behind is closed",
+                                  &Settings::maxQueueBytes, 1024, 1024 * 1024 * 1024),
+        millisecondsOption("--subscribe-timeout-ms", "a connection must subscribe within this time",
+                           &Settings::subscribeTimeout),
+        {"--nats", "URL", "bridge channels through this NATS server (nats://HOST:PORT)",
+         [](const Settings& s) { return s.natsUrl.empty() ? std::string("off") : s.natsUrl; },
+         [](Settings& s, const std::string& v) -> std::optional<std::string> {
+             if (v.rfind("nats://", 0) != 0 || v.size() <= 7) {
+                 return "--nats wants a URL like nats://127.0.0.1:4222, not '" + v + "'";
+             }
+             s.natsUrl = v;
+             return std::nullopt;
+         }},
+        millisecondsOption("--nats-linger-ms",
+                           "keep a channel's NATS subscription this long after its last local "
+                           "subscriber left",
+                           &Settings::natsLinger),
+    };
+    return all;
+}
+
+} // namespace
+
+ParseResult parseArguments(const std::vector<std::string>& args) {
+    Settings settings;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const auto& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            return ShowHelp{};
+        }
+        std::string name = arg;
+        std::optional<std::string> value;
+        if (const auto eq = arg.find('='); eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+        }
+        const Option* found = nullptr;
+        for (const auto& o : options()) {
+            if (name == o.name) {
+                found = &o;
+            }
+        }
+        if (found == nullptr) {
+            return ArgumentError{"unknown option '" + arg + "' (see --help)"};
+        }
+        if (!value) {
+            if (i + 1 >= args.size()) {
+                return ArgumentError{name + " needs a value (see --help)"};
+            }
+            value = args[++i];
+        }
+        if (auto error = found->apply(settings, *value)) {
+            return ArgumentError{*error};
+        }
+    }
+    return settings;
+}
+
+std::string helpText() {
+    std::ostringstream out;
+    out << "tov-relay: the game's relay server. Each connection subscribes to one channel and\n"
+           "every message frame it sends goes to the other connections on that channel.\n\n"
+           "Options (default in brackets):\n";
+    const Settings defaults;
+    for (const auto& o : options()) {
+        std::string head = std::string("  ") + o.name + " " + o.meta;
+        head.resize(std::max<std::size_t>(head.size() + 1, 32), ' ');
+        out << head << o.help << " [" << o.shown(defaults) << "]\n";
+    }
+    out << "  --help                        this text\n";
+    return out.str();
+}
+
+} // namespace tov::relay
