@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/assets/asset.h"
+
+#include <string>
+#include <vector>
+
+namespace tov::assetgen {
+
+struct Options {
+    std::string outDir;       // empty: write no files
+    std::string contactSheet; // empty: no contact sheet
+    std::string only;         // when set, only entries whose path contains this text
+    unsigned threads = 0;     // 0: one per core, at least two
+};
+
+struct Report {
+    int pictures = 0;
+    int sounds = 0;
+    std::vector<std::string> placeholders; // pictures or sounds drawn without their own maker
+    std::vector<std::string> errors;       // files that could not be written
+    double seconds = 0;
+};
+
+// Writes every selected catalogue file under outDir: pictures as PNG, sounds as WAV.
+// The same options give the same bytes on every run.
+Report generate(const std::vector<AssetSpec>& entries, const Options& options);
+
+// Paths of the entries that have no painter or synthesiser of their own.
+std::vector<std::string> entriesWithoutMaker(const std::vector<AssetSpec>& entries);
+
+} // namespace tov::assetgen

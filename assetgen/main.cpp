@@ -1,0 +1,80 @@
+// tov-assetgen OUTDIR [--contact-sheet FILE.png] [--only TEXT] [--threads N]
+// Draws every picture and synthesises every sound of the catalogue into OUTDIR.
+
+#include "app/catalogue/catalogue.h"
+#include "assetgen/generator.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+int usage(const char* why) {
+    std::fprintf(stderr,
+                 "tov-assetgen: %s\n"
+                 "usage: tov-assetgen [OUTDIR] [--contact-sheet FILE.png] [--only TEXT] "
+                 "[--threads N]\n"
+                 "  OUTDIR            write every picture (OUTDIR/cooked/...) and sound\n"
+                 "  --contact-sheet   one PNG with every picture scaled down and named\n"
+                 "  --only TEXT       only the entries whose path contains TEXT\n"
+                 "  --threads N       worker threads (default: one per core, at least 2)\n",
+                 why);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    tov::assetgen::Options opt;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](const char* flag) -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "tov-assetgen: %s needs a value\n", flag);
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            usage("draws the game's pictures and sounds");
+            return 0;
+        } else if (a == "--contact-sheet") {
+            const char* v = value("--contact-sheet");
+            if (!v)
+                return 2;
+            opt.contactSheet = v;
+        } else if (a == "--only") {
+            const char* v = value("--only");
+            if (!v)
+                return 2;
+            opt.only = v;
+        } else if (a == "--threads") {
+            const char* v = value("--threads");
+            if (!v)
+                return 2;
+            char* end = nullptr;
+            const long n = std::strtol(v, &end, 10);
+            if (*end != '\0' || n < 1 || n > 256)
+                return usage("--threads takes a whole number from 1 to 256");
+            opt.threads = static_cast<unsigned>(n);
+        } else if (!a.empty() && a[0] == '-') {
+            return usage(("unknown option " + a).c_str());
+        } else if (opt.outDir.empty()) {
+            opt.outDir = a;
+        } else {
+            return usage("only one output folder");
+        }
+    }
+    if (opt.outDir.empty() && opt.contactSheet.empty())
+        return usage("give an output folder, a contact sheet, or both");
+
+    const auto report = tov::assetgen::generate(tov::assets::all(), opt);
+    for (const auto& e : report.errors)
+        std::fprintf(stderr, "tov-assetgen: %s\n", e.c_str());
+    for (const auto& p : report.placeholders)
+        std::fprintf(stderr, "tov-assetgen: placeholder for %s\n", p.c_str());
+    std::printf("tov-assetgen: %d pictures and %d sounds in %.2f s\n", report.pictures,
+                report.sounds, report.seconds);
+    return report.errors.empty() ? 0 : 1;
+}

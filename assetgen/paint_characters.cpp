@@ -1,0 +1,7 @@
+#include "assetgen/painters.h"
+
+namespace tov::assetgen {
+
+void addCharacterPainters(PainterTable&) {}
+
+} // namespace tov::assetgen

@@ -1,0 +1,7 @@
+#include "assetgen/painters.h"
+
+namespace tov::assetgen {
+
+void addDuelPainters(PainterTable&) {}
+
+} // namespace tov::assetgen

@@ -1,0 +1,29 @@
+#pragma once
+
+// The painters: one function per picture of the catalogue, found by the picture's path.
+
+#include "assetgen/canvas.h"
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+namespace tov::assetgen {
+
+// Draws the whole picture or sheet onto a cleared surface of exactly the spec's size.
+using Painter = std::function<void(cairo_t*, const AssetSpec&)>;
+using PainterTable = std::unordered_map<std::string, Painter>;
+
+// Each group of pictures registers its painters.
+void addInterfacePainters(PainterTable& t);
+void addDuelPainters(PainterTable& t);
+void addCharacterPainters(PainterTable& t);
+void addScenePainters(PainterTable& t);
+void addResultPainters(PainterTable& t);
+
+PainterTable allPainters();
+
+// Stands in for a picture that has no painter yet: each frame numbered, so geometry still holds.
+void paintPlaceholder(cairo_t* cr, const AssetSpec& spec);
+
+} // namespace tov::assetgen

@@ -1,0 +1,120 @@
+#include "app/catalogue/catalogue.h"
+#include "assetgen/generator.h"
+#include "assetgen/sounds.h"
+#include "tests/assets/file_headers.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace tov::assetgen {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+  public:
+    TempDir() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = fs::path(TOV_BINARY_DIR) / "assetgen-test" / info->name();
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+// A few sheets, pictures and sounds: enough to cover text, shapes, noise and music.
+std::vector<AssetSpec> smallSubset() {
+    return {assets::healthDigits(),
+            assets::cards(),
+            assets::heart(),
+            assets::figure(2),
+            assets::spellEffect(4),
+            assets::stagePicture(3),
+            assets::sounds::uiError(),
+            assets::sounds::effectHitHigh(),
+            assets::sounds::storyEndA()};
+}
+
+TEST(AssetGen, SameInputGivesTheSameBytes) {
+    TempDir a, b;
+    const auto subset = smallSubset();
+    Options first;
+    first.outDir = (a.path() / "one").string();
+    first.threads = 3;
+    Options second;
+    second.outDir = (b.path() / "two").string();
+    second.threads = 1;
+    const Report r1 = generate(subset, first);
+    const Report r2 = generate(subset, second);
+    ASSERT_TRUE(r1.errors.empty());
+    ASSERT_TRUE(r2.errors.empty());
+    EXPECT_EQ(r1.pictures, 6);
+    EXPECT_EQ(r1.sounds, 3);
+    for (const auto& e : subset) {
+        SCOPED_TRACE(e.path);
+        const auto x = testing::readBytes((fs::path(first.outDir) / e.path).string());
+        const auto y = testing::readBytes((fs::path(second.outDir) / e.path).string());
+        ASSERT_TRUE(x.has_value());
+        ASSERT_TRUE(y.has_value());
+        EXPECT_GT(x->size(), 100u);
+        EXPECT_TRUE(*x == *y) << "bytes differ between runs";
+    }
+}
+
+TEST(AssetGen, OnlyFilterSelectsByPath) {
+    TempDir d;
+    Options o;
+    o.outDir = d.path().string();
+    o.only = "hudtext";
+    const Report r = generate(assets::all(), o);
+    EXPECT_EQ(r.pictures, 2);
+    EXPECT_EQ(r.sounds, 0);
+    EXPECT_TRUE(fs::exists(d.path() / "cooked/ui/hudtextw.png"));
+    EXPECT_TRUE(fs::exists(d.path() / "cooked/ui/hudtextb.png"));
+    EXPECT_FALSE(fs::exists(d.path() / "cooked/ui/cards.png"));
+}
+
+TEST(AssetGen, UnwritableFolderIsReportedNotFatal) {
+    TempDir d;
+    const fs::path blocker = d.path() / "file";
+    std::ofstream(blocker) << "in the way";
+    Options o;
+    o.outDir = (blocker / "inside").string();
+    const Report r = generate({assets::healthDigits(), assets::sounds::uiOk()}, o);
+    EXPECT_EQ(r.errors.size(), 2u);
+}
+
+TEST(AssetGen, ContactSheetShowsThePicturesWithoutWritingThem) {
+    TempDir d;
+    Options o;
+    o.contactSheet = (d.path() / "sheet.png").string();
+    const Report r = generate({assets::cards(), assets::medals(), assets::sounds::uiOk()}, o);
+    ASSERT_TRUE(r.errors.empty());
+    const auto bytes = testing::readBytes(o.contactSheet);
+    ASSERT_TRUE(bytes.has_value());
+    const auto png = testing::pngInfo(*bytes);
+    ASSERT_TRUE(png.has_value());
+    EXPECT_GT(png->width, 0);
+    EXPECT_FALSE(fs::exists(d.path() / "cooked"));
+}
+
+TEST(Wav, HeaderAndSamplesAreMono16BitPcmClipped) {
+    const auto bytes = encodeWav({0.0f, 0.5f, -0.5f, 1.5f, -1.5f});
+    const auto w = testing::wavInfo(bytes);
+    ASSERT_TRUE(w.has_value());
+    EXPECT_EQ(w->format, 1);
+    EXPECT_EQ(w->channels, 1);
+    EXPECT_EQ(w->sampleRate, 44100);
+    EXPECT_EQ(w->bitsPerSample, 16);
+    EXPECT_EQ(w->samples, (std::vector<short>{0, 16384, -16384, 32767, -32767}));
+    EXPECT_EQ(bytes.size(), 44u + 10u);
+}
+
+} // namespace
+} // namespace tov::assetgen
