@@ -1,0 +1,64 @@
+#include "app/game.h"
+
+#include "app/catalogue/catalogue.h"
+
+namespace tov {
+
+Game::Game(const Settings& settings, const Options& opt)
+    : settings_(settings),
+      engine_(EngineOptions{settings.resources, opt.seed}), ctx_{engine_, cache_, settings_} {
+    engine_.assets.setRegistry(&assets::registry());
+    engine_.device.setClockStart(static_cast<std::time_t>(opt.clockStart));
+}
+
+Game::~Game() {
+    engine_.scenes.clear();
+}
+
+void Game::registerScene(const std::string& name, ScreenFactory f) {
+    engine_.scenes.registerScene(name, [this, f = std::move(f)] { return f(ctx_); });
+}
+
+void Game::start() {
+    // The generator was seeded when the engine was made (from the clock or --seed).
+    engine_.device.setIdleTimer(false);
+    engine_.audio.reserveChannels(2);
+    cache_.set("bgmvol", 0.35);
+    engine_.scenes.setPurgeOnChange(true);
+
+    Display& d = engine_.display;
+    Sprite* logo = d.newSprite(d.stage(), assets::logo(), kStageW / 2, kStageH / 2);
+    logo->name = "logoSprite";
+    logo->setSequence("effect");
+    logo->xScale = logo->yScale = 1.1;
+    logo->play();
+
+    engine_.setKeyHandler([this](const KeyEvent& e) { return catchBackbutton(e); });
+
+    Ref<Sprite> ref(logo);
+    logo->onEnded([this, ref](const std::string&) {
+        if (Sprite* s = ref.get())
+            s->removeSelf();
+        engine_.scenes.gotoScene("titlescreen", kSceneFade);
+    });
+}
+
+bool Game::catchBackbutton(const KeyEvent& e) {
+    if (e.key != "back")
+        return false;
+    if (e.phase == KeyPhase::Down) {
+        downPress_ = true;
+        return true;
+    }
+    if (downPress_ && engine_.scenes.currentName() != "mpgamescreen") {
+        engine_.device.showAlert("Tides of Valor", "Deny your Valor?", {"Cancel", "Quit"},
+                                 [this](int button) {
+                                     if (button == 2)
+                                         engine_.device.requestExit();
+                                 });
+        return true;
+    }
+    return false;
+}
+
+} // namespace tov

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/screen.h"
+#include "app/settings.h"
+#include "app/tovcache.h"
+#include "engine/engine.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tov {
+
+// One running game: the engine, the shared cache, the scene table and the start-up sequence.
+// Nothing here is global, so tests can run two games side by side.
+class Game {
+  public:
+    struct Options {
+        uint32_t seed = 0;
+        long long clockStart = 0; // local time (seconds since the epoch) at clock 0
+    };
+    Game(const Settings& settings, const Options& opt);
+    ~Game();
+
+    Engine& engine() { return engine_; }
+    TovCache& cache() { return cache_; }
+    const Settings& settings() const { return settings_; }
+    AppContext& context() { return ctx_; }
+
+    using ScreenFactory = std::function<std::unique_ptr<Scene>(AppContext&)>;
+    void registerScene(const std::string& name, ScreenFactory f);
+
+    // The start-up sequence: seed, idle timer, reserved channels, music volume, purging, the
+    // logo, the back key; the logo's end leads to the title.
+    void start();
+    bool downPress() const { return downPress_; }
+
+  private:
+    bool catchBackbutton(const KeyEvent& e);
+
+    Settings settings_;
+    Engine engine_;
+    TovCache cache_;
+    AppContext ctx_;
+    bool downPress_ = false;
+};
+
+// Registers every screen the game has; defined where all the screens are linked.
+void registerGameScenes(Game& game);
+
+} // namespace tov

@@ -1,0 +1,103 @@
+#include "app/game.h"
+#include "app/settings.h"
+#include "automation/driver.h"
+#include "engine/backend/sdl/window.h"
+
+#include <SDL.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+using namespace tov;
+
+namespace {
+
+void fillDefaults(Settings& s) {
+    if (s.resources.empty())
+        s.resources = TOV_RESOURCE_DIR;
+    if (s.dataDir.empty()) {
+        if (char* p = SDL_GetPrefPath("TidesOfValor", "TidesOfValor")) {
+            s.dataDir = p;
+            SDL_free(p);
+        } else {
+            s.dataDir = ".";
+        }
+    }
+    if (s.tempDir.empty())
+        s.tempDir = std::filesystem::temp_directory_path().string();
+    std::string pages = "file://" + std::filesystem::absolute(s.resources).string();
+    if (s.tutorialLink.empty())
+        s.tutorialLink = pages + "/howto/index.html";
+    if (s.makerWebsite.empty())
+        s.makerWebsite = pages + "/about/index.html";
+    if (s.makerPageApp.empty())
+        s.makerPageApp = s.makerWebsite;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Settings settings;
+    std::string error;
+    if (!parseSettings(argc, argv, settings, error)) {
+        std::cerr << "tides-of-valor: " << error << "\n";
+        return 2;
+    }
+    if (settings.help) {
+        std::cout << settingsHelp();
+        return 0;
+    }
+    if (settings.scriptHelp) {
+        std::cout << Driver::help();
+        return 0;
+    }
+    fillDefaults(settings);
+    std::error_code ec;
+    std::filesystem::create_directories(settings.dataDir, ec);
+    if (!std::filesystem::is_directory(settings.resources)) {
+        std::cerr << "tides-of-valor: no resources at " << settings.resources
+                  << " (build them with ./tov build, or pass --resources DIR)\n";
+        return 1;
+    }
+    uint32_t seed = settings.seed ? *settings.seed : static_cast<uint32_t>(std::time(nullptr));
+    long long clockStart = static_cast<long long>(std::time(nullptr));
+    if (!settings.clockStart.empty())
+        parseLocalDateTime(settings.clockStart, clockStart);
+
+    if (settings.headless) {
+        HeadlessOptions opt{settings, seed, clockStart, settings.realtime};
+        auto game = makeHeadlessGame(opt);
+        Driver driver(*game, settings.realtime || settings.script.empty());
+        if (settings.script.empty()) {
+            // No script: a game without a window that runs on the wall clock until it exits.
+            while (!game->engine().device.exitRequested())
+                driver.advance(1000);
+            return 0;
+        }
+        if (settings.script == "-")
+            return runScript(driver, std::cin, std::cout);
+        std::ifstream in(settings.script);
+        if (!in) {
+            std::cerr << "tides-of-valor: cannot read the script " << settings.script << "\n";
+            return 2;
+        }
+        return runScript(driver, in, std::cout);
+    }
+
+    Game game(settings, Game::Options{seed, clockStart});
+    Engine& e = game.engine();
+    e.device.documentsDir = settings.dataDir;
+    e.device.temporaryDir = settings.tempDir;
+    auto window = SdlWindow::open(e, error);
+    if (!window) {
+        std::cerr << "tides-of-valor: " << error << "\n";
+        return 1;
+    }
+    useSoundDevice(e);
+    registerGameScenes(game);
+    game.start();
+    window->run();
+    return 0;
+}

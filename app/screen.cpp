@@ -1,0 +1,55 @@
+#include "app/screen.h"
+
+namespace tov {
+
+void Screen::create() {
+    device().setIdleTimer(false);
+    build();
+}
+
+void Screen::exit() {
+    leaving();
+}
+
+void Screen::destroy() {
+    if (stopAudioOnDestroy)
+        audio().stop(0);
+    for (SoundId s : sounds_)
+        audio().release(s);
+    sounds_.clear();
+    if (resetVolumesOnDestroy) {
+        audio().setVolume(0, 1.0);
+        audio().setVolume(1, musicVolume());
+    }
+    tearDown();
+}
+
+TimerId Screen::after(TimeMs ms, std::function<void()> fn) {
+    return app_.engine.clock.after(ms, std::move(fn), scope());
+}
+
+TimerId Screen::every(TimeMs ms, int count, std::function<void(int)> fn) {
+    return app_.engine.clock.every(ms, count, std::move(fn), scope());
+}
+
+TweenId Screen::tween(Node* n, TweenTo to) {
+    return display().tween(n, std::move(to), scope());
+}
+
+uint64_t Screen::onFrame(std::function<void()> fn) {
+    return display().addFrameListener(std::move(fn), scope());
+}
+
+SoundId Screen::loadSound(const AssetSpec& spec) {
+    SoundId id = audio().load(spec);
+    if (id)
+        sounds_.push_back(id);
+    return id;
+}
+
+void Screen::playMusic(SoundId id) {
+    audio().setVolume(1, musicVolume());
+    audio().play(id, Audio::PlayOptions{.channel = 1, .loops = -1});
+}
+
+} // namespace tov

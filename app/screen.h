@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/settings.h"
+#include "app/tovcache.h"
+#include "engine/engine.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tov {
+
+// What every screen is handed: the engine, the shared cache and the settings.
+struct AppContext {
+    Engine& engine;
+    TovCache& cache;
+    const Settings& settings;
+};
+
+inline constexpr TimeMs kSceneFade = 250;
+
+// A screen with the conventions every scene of the game follows: the create phase keeps the
+// device awake; the destroy phase stops all sound, releases the sounds the screen loaded, sets
+// every channel back to full volume and channel 1 to the music volume. Timers, tweens and
+// frame listeners made here belong to the screen and end with it.
+class Screen : public Scene {
+  public:
+    explicit Screen(AppContext& app) : app_(app) {}
+
+    void create() final;
+    void exit() final;
+    void destroy() final;
+
+  protected:
+    virtual void build() = 0;
+    virtual void leaving() {}  // exit phase: close the store, release the relay client
+    virtual void tearDown() {} // destroy phase, after the audio reset
+
+    // What the destroy phase does with sound; the select screens leave the music playing.
+    bool stopAudioOnDestroy = true;
+    bool resetVolumesOnDestroy = true;
+
+    AppContext& app() { return app_; }
+    Engine& engine() { return app_.engine; }
+    Display& display() { return app_.engine.display; }
+    Audio& audio() { return app_.engine.audio; }
+    Device& device() { return app_.engine.device; }
+    Random& random() { return app_.engine.random; }
+    TovCache& cache() { return app_.cache; }
+    const Settings& settings() const { return app_.settings; }
+    Group& root() { return *view(); }
+    TimeMs now() const { return app_.engine.clock.now(); }
+
+    TimerId after(TimeMs ms, std::function<void()> fn);
+    TimerId every(TimeMs ms, int count, std::function<void(int)> fn);
+    void cancel(TimerId id) { app_.engine.clock.cancel(id); }
+    TweenId tween(Node* n, TweenTo to);
+    uint64_t onFrame(std::function<void()> fn);
+
+    SoundId loadSound(const AssetSpec& spec);
+    // Plays a loaded sound on a free channel.
+    int playSound(SoundId id) { return app_.engine.audio.play(id); }
+    // The screen's music: channel 1, looping for ever, at the music volume.
+    void playMusic(SoundId id);
+    double musicVolume() const { return app_.cache.getNumber("bgmvol", 0.35); }
+
+    void goTo(const std::string& scene, TimeMs fade = kSceneFade) {
+        app_.engine.scenes.gotoScene(scene, fade);
+    }
+    void discardOthers() { app_.engine.scenes.removeOthers(); }
+
+  private:
+    AppContext& app_;
+    std::vector<SoundId> sounds_;
+};
+
+} // namespace tov

@@ -1,0 +1,176 @@
+#include "app/settings.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+namespace tov {
+
+namespace {
+
+struct TextSetting {
+    const char* flag;
+    const char* env;
+    std::string Settings::*field;
+    const char* help;
+};
+
+const TextSetting kText[] = {
+    {"--relay", "TOV_RELAY", &Settings::relay, "relay server HOST:PORT (default 127.0.0.1:1337)"},
+    {"--data-dir", "TOV_DATA_DIR", &Settings::dataDir, "documents folder holding data.db"},
+    {"--temp-dir", "TOV_TEMP_DIR", &Settings::tempDir, "temporary folder (share captures)"},
+    {"--resources", "TOV_RESOURCES", &Settings::resources,
+     "folder of the generated pictures and sounds"},
+    {"--fb-app-id", "TOV_FB_APP_ID", &Settings::fbAppId, "the social network's application id"},
+    {"--fb-api-base", "TOV_FB_API_BASE", &Settings::fbApiBase,
+     "the social network's API base address"},
+    {"--fb-dialog-base", "TOV_FB_DIALOG_BASE", &Settings::fbDialogBase,
+     "the social network's dialog base address"},
+    {"--fb-access-token", "TOV_FB_ACCESS_TOKEN", &Settings::fbAccessToken,
+     "access token for posting (secret; prefer the environment variable)"},
+    {"--tutorial-link", "TOV_TUTORIAL_LINK", &Settings::tutorialLink,
+     "How to play link (default: the page shipped with the resources)"},
+    {"--maker-page-app", "TOV_MAKER_PAGE_APP", &Settings::makerPageApp,
+     "the maker's page in the social network's app (default: the about page)"},
+    {"--maker-website", "TOV_MAKER_WEBSITE", &Settings::makerWebsite,
+     "the maker's web site (default: the about page)"},
+    {"--clock-start", "TOV_CLOCK_START", &Settings::clockStart,
+     "headless: local date and time at clock 0, \"YYYY-MM-DD HH:MM\""},
+};
+
+bool parseSeed(const std::string& v, Settings& out) {
+    char* end = nullptr;
+    unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+    if (v.empty() || *end != '\0' || n > 0xffffffffULL)
+        return false;
+    out.seed = static_cast<uint32_t>(n);
+    return true;
+}
+
+} // namespace
+
+std::string Settings::relayHost() const {
+    auto colon = relay.rfind(':');
+    return colon == std::string::npos ? relay : relay.substr(0, colon);
+}
+
+int Settings::relayPort() const {
+    auto colon = relay.rfind(':');
+    if (colon == std::string::npos)
+        return 1337;
+    return std::atoi(relay.c_str() + colon + 1);
+}
+
+bool parseLocalDateTime(const std::string& text, long long& epoch) {
+    std::tm tm{};
+    int y, mo, d, h, mi;
+    char tail;
+    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d%c", &y, &mo, &d, &h, &mi, &tail) != 5)
+        return false;
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || y < 1970)
+        return false;
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_isdst = -1;
+    std::time_t t = std::mktime(&tm);
+    if (t == -1)
+        return false;
+    epoch = static_cast<long long>(t);
+    return true;
+}
+
+bool parseSettings(int argc, char** argv, Settings& out, std::string& error) {
+    for (const auto& s : kText)
+        if (const char* v = std::getenv(s.env))
+            out.*s.field = v;
+    if (const char* v = std::getenv("TOV_SEED"); v && !parseSeed(v, out)) {
+        error = "TOV_SEED must be a whole number from 0 to 4294967295";
+        return false;
+    }
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& dst) {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            dst = argv[++i];
+            return true;
+        };
+        bool matched = false;
+        for (const auto& s : kText)
+            if (a == s.flag) {
+                if (!value(out.*s.field))
+                    return false;
+                matched = true;
+            }
+        if (matched)
+            continue;
+        if (a == "--headless") {
+            out.headless = true;
+        } else if (a == "--script") {
+            if (!value(out.script))
+                return false;
+        } else if (a == "--script-help") {
+            out.scriptHelp = true;
+        } else if (a == "--realtime") {
+            out.realtime = true;
+        } else if (a == "--seed") {
+            std::string v;
+            if (!value(v))
+                return false;
+            if (!parseSeed(v, out)) {
+                error = "--seed must be a whole number from 0 to 4294967295, not \"" + v + "\"";
+                return false;
+            }
+        } else if (a == "--help" || a == "-h") {
+            out.help = true;
+        } else {
+            error = "unknown option \"" + a + "\" (see --help)";
+            return false;
+        }
+    }
+    if (!out.clockStart.empty()) {
+        long long e;
+        if (!parseLocalDateTime(out.clockStart, e)) {
+            error =
+                "--clock-start must look like \"2026-12-23 18:30\", not \"" + out.clockStart + "\"";
+            return false;
+        }
+    }
+    auto colon = out.relay.rfind(':');
+    int port = colon == std::string::npos ? 0 : std::atoi(out.relay.c_str() + colon + 1);
+    if (colon == std::string::npos || colon == 0 || port < 1 || port > 65535) {
+        error = "--relay must be HOST:PORT, not \"" + out.relay + "\"";
+        return false;
+    }
+    if (!out.script.empty() && !out.headless) {
+        error = "--script needs --headless";
+        return false;
+    }
+    return true;
+}
+
+std::string settingsHelp() {
+    std::string h = "usage: tides-of-valor [options]\n\n"
+                    "Each setting can also come from the environment variable shown.\n\n";
+    for (const auto& s : kText) {
+        std::string f = std::string("  ") + s.flag + " VALUE";
+        f.resize(28, ' ');
+        h += f + s.help + "  [" + s.env + "]\n";
+    }
+    h += "  --headless                no window, no sound card; the clock only moves when told\n"
+         "  --script FILE             with --headless: run automation commands from FILE (- for "
+         "stdin)\n"
+         "  --script-help             list the automation commands and their answers\n"
+         "  --seed N                  seed the random generator (default: the clock in seconds)  "
+         "[TOV_SEED]\n"
+         "  --realtime                with --headless: the clock follows the wall clock\n"
+         "  --help                    this text\n";
+    return h;
+}
+
+} // namespace tov

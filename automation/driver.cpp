@@ -1,0 +1,377 @@
+#include "automation/driver.h"
+
+#include "engine/backend/headless/headless.h"
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+namespace tov {
+
+using nlohmann::json;
+
+std::unique_ptr<Game> makeHeadlessGame(const HeadlessOptions& opt) {
+    Game::Options go;
+    go.seed = opt.seed;
+    go.clockStart = opt.clockStart ? opt.clockStart : static_cast<long long>(std::time(nullptr));
+    auto game = std::make_unique<Game>(opt.settings, go);
+    Engine& e = game->engine();
+    e.device.documentsDir = opt.settings.dataDir;
+    e.device.temporaryDir = opt.settings.tempDir.empty()
+                                ? std::filesystem::temp_directory_path().string()
+                                : opt.settings.tempDir;
+    e.device.setUrlOpener([](const std::string&) { return true; });
+    useHeadlessGraphics(e);
+    registerGameScenes(*game);
+    game->start();
+    return game;
+}
+
+std::vector<std::string> Driver::engineErrors() {
+    Engine& e = game_.engine();
+    std::vector<std::string> out = e.scenes.takeErrors();
+    for (auto& r : e.random.takeErrors())
+        out.push_back("random: " + r);
+    const auto& ae = e.assets.errors();
+    for (size_t i = assetErrorsSeen_; i < ae.size(); ++i)
+        out.push_back(ae[i]);
+    assetErrorsSeen_ = ae.size();
+    return out;
+}
+
+json Driver::advance(long long ms) {
+    Engine& e = game_.engine();
+    if (realtime_) {
+        auto start = std::chrono::steady_clock::now();
+        long long done = 0;
+        while (done < ms && !e.device.exitRequested()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(8));
+            long long real = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count();
+            long long step = std::min(real, ms) - done;
+            if (step > 0) {
+                e.advance(step);
+                done += step;
+            }
+        }
+    } else {
+        e.advance(ms);
+    }
+    return {{"time", e.clock.now()}};
+}
+
+bool Driver::tap(double x, double y) {
+    return game_.engine().tap(x, y);
+}
+
+bool Driver::tapObject(const std::string& name) {
+    json o = object(name);
+    if (o.is_null())
+        return false;
+    return tap(o["x"].get<double>(), o["y"].get<double>());
+}
+
+bool Driver::key(const std::string& k, bool down) {
+    return game_.engine().key({k, down ? KeyPhase::Down : KeyPhase::Up});
+}
+
+std::string Driver::scene() const {
+    return game_.engine().scenes.currentName();
+}
+
+void Driver::collectObjects(const Node& n, json& out, int depth) const {
+    const Display& d = game_.engine().display;
+    if (!n.visible)
+        return;
+    if (n.kind() == NodeKind::Group) {
+        if (!n.name.empty()) {
+            out.push_back({{"name", n.name}, {"kind", "group"}, {"depth", depth}});
+        }
+        for (const auto& c : static_cast<const Group&>(n).children())
+            collectObjects(*c, out, depth + 1);
+        return;
+    }
+    double l, t, r, b;
+    d.stageBounds(n, l, t, r, b);
+    json o = {{"kind", nodeKindName(n.kind())},
+              {"x", (l + r) / 2},
+              {"y", (t + b) / 2},
+              {"xScale", n.xScale},
+              {"yScale", n.yScale},
+              {"alpha", d.stageAlpha(n)},
+              {"depth", depth}};
+    if (!n.name.empty())
+        o["name"] = n.name;
+    if (n.kind() == NodeKind::Sprite) {
+        const auto& s = static_cast<const Sprite&>(n);
+        o["sheet"] = s.spec().path;
+        o["sequence"] = s.sequence();
+        o["frame"] = s.frame();
+        o["playing"] = s.playing();
+    } else if (n.kind() == NodeKind::Image) {
+        o["image"] = static_cast<const Image&>(n).spec().path;
+    } else if (n.kind() == NodeKind::Text) {
+        o["text"] = static_cast<const Text&>(n).text();
+    }
+    if (n.hasTap())
+        o["tap"] = true;
+    out.push_back(std::move(o));
+}
+
+json Driver::objects() const {
+    json out = json::array();
+    Display& d = game_.engine().display;
+    collectObjects(d.stage(), out, 0);
+    collectObjects(d.overlayLayer(), out, 0);
+    return out;
+}
+
+json Driver::object(const std::string& name) const {
+    json all = objects();
+    // The front-most object of that name.
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (it->value("name", "") == name && it->value("kind", "") != "group")
+            return *it;
+    return nullptr;
+}
+
+json Driver::inspect() const {
+    Scene* s = game_.engine().scenes.current();
+    json out = s ? s->inspect() : json::object();
+    out["scene"] = scene();
+    return out;
+}
+
+json Driver::audio() {
+    json out = json::array();
+    for (const auto& e : game_.engine().audio.journal().takeSince()) {
+        json o = {{"t", e.t}, {"event", e.what}, {"channel", e.channel}};
+        if (!e.sound.empty())
+            o["sound"] = e.sound;
+        if (e.what == "volume" || e.what == "play")
+            o["volume"] = e.value;
+        if (e.what == "fadein" || e.what == "fadeout")
+            o["ms"] = e.value;
+        if (e.what == "play")
+            o["loops"] = e.loops;
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
+json Driver::alerts() const {
+    json out = json::array();
+    for (const auto& a : game_.engine().device.alerts())
+        out.push_back({{"title", a.title}, {"message", a.message}, {"buttons", a.buttons}});
+    return out;
+}
+
+bool Driver::waitScene(const std::string& name, long long maxMs) {
+    for (long long waited = 0; waited <= maxMs; waited += 16) {
+        if (scene() == name)
+            return true;
+        advance(std::min<long long>(16, maxMs - waited + 1));
+    }
+    return scene() == name;
+}
+
+bool Driver::screenshot(const std::string& file) {
+    Engine& e = game_.engine();
+    if (!e.graphics())
+        return false;
+    e.display.update();
+    return e.graphics()->capture(e.display, nullptr, file);
+}
+
+std::string Driver::help() {
+    return R"(Automation commands (tides-of-valor --headless --script FILE|-), one a line.
+Every command is answered by exactly one JSON object on its own line; a failed command
+answers {"error": "..."}, the script goes on, and the exit status is 1.
+
+  advance MS            run frames of at most 16 ms until MS have passed   -> {"time": T}
+  tap X Y               tap the stage at (X, Y)                             -> {"taken": bool}
+  tapobj NAME           tap the centre of the named visible object         -> {"taken": bool}
+  key back down|up      the hardware back key                              -> {"handled": bool}
+  scene                 the current scene and overlay      -> {"scene": NAME, "overlay": NAME|null}
+  cache [FIELD]         one shared-cache field, or all                     -> {FIELD: value}
+  set FIELD JSON        write a shared-cache field                         -> {"ok": true}
+  objects               the visible display tree, back to front (drawing order); each entry has
+                        name (if any), kind, x, y (centre on the stage), xScale, yScale, alpha
+                        (through its parents), depth, and sequence/frame/sheet for sprites,
+                        image for images, text for texts, tap when it takes taps
+                                                                           -> {"objects": [...]}
+  inspect               the current scene's own state (a duel: both sides' health, shield,
+                        spell points, previous damage, turnState, countdown, playerTurn, ...)
+  alerts                the alerts on screen          -> {"alerts": [{title, message, buttons}]}
+  alert BUTTON          press an alert button by its label                 -> {"ok": true}
+  audio                 the audio journal since the last call: play, stop, pause, resume,
+                        volume, fadein, fadeout, end, with time and channel -> {"audio": [...]}
+  urls                  links opened so far                                -> {"urls": [...]}
+  rng seed N            reseed the random generator                         -> {"ok": true}
+  rng push V...         the next draws return these values (an error when a value does not
+                        fit the draw's range; that draw is then random)     -> {"ok": true}
+  goto SCENE            go to a scene at once                               -> {"scene": NAME}
+  wait-scene NAME MAXMS advance until NAME is the current scene   -> {"scene": NAME, "time": T}
+  screenshot FILE       save the stage as drawn now as a PNG                -> {"file": FILE}
+  quit                  stop                                                -> {"ok": true}
+Errors found while a command ran (an unknown scene, a file outside the asset catalogue, a
+queued draw that did not fit) turn its answer into {"error": ...}.
+)";
+}
+
+json Driver::execute(const std::string& rawLine) {
+    std::istringstream in(rawLine);
+    std::string cmd;
+    in >> cmd;
+    if (cmd.empty() || cmd[0] == '#')
+        return nullptr;
+    json answer;
+    auto rest = [&] {
+        std::string r;
+        std::getline(in, r);
+        size_t p = r.find_first_not_of(" \t");
+        return p == std::string::npos ? std::string() : r.substr(p);
+    };
+    Engine& e = game_.engine();
+    if (cmd == "advance") {
+        long long ms;
+        if (!(in >> ms) || ms < 0)
+            return error("usage: advance MS (a whole number of milliseconds)");
+        answer = advance(ms);
+    } else if (cmd == "tap") {
+        double x, y;
+        if (!(in >> x >> y))
+            return error("usage: tap X Y");
+        answer = {{"taken", tap(x, y)}};
+    } else if (cmd == "tapobj") {
+        std::string n = rest();
+        if (object(n).is_null())
+            return error("no visible object named \"" + n + "\"");
+        answer = {{"taken", tapObject(n)}};
+    } else if (cmd == "key") {
+        std::string k, phase;
+        in >> k >> phase;
+        if (k != "back" || (phase != "down" && phase != "up"))
+            return error("usage: key back down|up");
+        answer = {{"handled", key(k, phase == "down")}};
+    } else if (cmd == "scene") {
+        std::string o = e.scenes.overlayName();
+        answer = {{"scene", scene()}, {"overlay", o.empty() ? json(nullptr) : json(o)}};
+    } else if (cmd == "cache") {
+        std::string f;
+        in >> f;
+        if (f.empty()) {
+            answer = json::object();
+            for (const auto& [k, v] : game_.cache().all())
+                answer[k] = v;
+        } else {
+            const json* v = game_.cache().get(f);
+            answer = {{f, v ? *v : json(nullptr)}};
+        }
+    } else if (cmd == "set") {
+        std::string f;
+        in >> f;
+        std::string text = rest();
+        json v = json::parse(text, nullptr, false);
+        if (f.empty() || v.is_discarded())
+            return error("usage: set FIELD JSON (the value must be JSON, e.g. 3, \"Story\", true)");
+        game_.cache().set(f, v);
+        answer = {{"ok", true}};
+    } else if (cmd == "objects") {
+        answer = {{"objects", objects()}};
+    } else if (cmd == "inspect") {
+        answer = inspect();
+    } else if (cmd == "alerts") {
+        answer = {{"alerts", alerts()}};
+    } else if (cmd == "alert") {
+        std::string b = rest();
+        if (!e.device.chooseAlertButton(b))
+            return error("no alert button \"" + b + "\"");
+        e.afterEvent();
+        answer = {{"ok", true}};
+    } else if (cmd == "audio") {
+        answer = {{"audio", audio()}};
+    } else if (cmd == "urls") {
+        answer = {{"urls", e.device.openedUrls()}};
+    } else if (cmd == "rng") {
+        std::string sub;
+        in >> sub;
+        if (sub == "seed") {
+            long long s;
+            if (!(in >> s) || s < 0 || s > 0xffffffffLL)
+                return error("usage: rng seed N");
+            e.random.seed(static_cast<uint32_t>(s));
+        } else if (sub == "push") {
+            std::string tok;
+            int n = 0;
+            while (in >> tok) {
+                char* end = nullptr;
+                long v = std::strtol(tok.c_str(), &end, 10);
+                if (*end != '\0')
+                    return error("rng push takes whole numbers, not \"" + tok + "\"");
+                e.random.push(static_cast<int>(v));
+                ++n;
+            }
+            if (n == 0)
+                return error("usage: rng push V...");
+        } else {
+            return error("usage: rng seed N | rng push V...");
+        }
+        answer = {{"ok", true}};
+    } else if (cmd == "goto") {
+        std::string s = rest();
+        if (!e.scenes.known(s))
+            return error("no scene is registered under \"" + s + "\"");
+        e.scenes.gotoScene(s, 0);
+        e.afterEvent();
+        answer = {{"scene", scene()}};
+    } else if (cmd == "wait-scene") {
+        std::string n;
+        long long ms;
+        if (!(in >> n >> ms) || ms < 0)
+            return error("usage: wait-scene NAME MAXMS");
+        if (!waitScene(n, ms))
+            return error("scene " + n + " not reached within " + std::to_string(ms) + " ms (now " +
+                         scene() + ")");
+        answer = {{"scene", n}, {"time", e.clock.now()}};
+    } else if (cmd == "screenshot") {
+        std::string f = rest();
+        if (f.empty())
+            return error("usage: screenshot FILE");
+        if (!screenshot(f))
+            return error("cannot write " + f);
+        answer = {{"file", f}};
+    } else if (cmd == "quit") {
+        quit_ = true;
+        answer = {{"ok", true}};
+    } else {
+        return error("unknown command \"" + cmd + "\" (see --script-help)");
+    }
+    auto errs = engineErrors();
+    if (!errs.empty()) {
+        std::string all;
+        for (auto& s : errs)
+            all += (all.empty() ? "" : "; ") + s;
+        json r = error(all);
+        r["answer"] = answer;
+        return r;
+    }
+    return answer;
+}
+
+int runScript(Driver& d, std::istream& in, std::ostream& out) {
+    std::string line;
+    while (!d.quitRequested() && std::getline(in, line)) {
+        json a = d.execute(line);
+        if (a.is_null())
+            continue;
+        out << a.dump() << "\n" << std::flush;
+    }
+    return d.anyFailed() ? 1 : 0;
+}
+
+} // namespace tov

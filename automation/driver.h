@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/game.h"
+
+#include <iosfwd>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace tov {
+
+// A headless game with its own documents folder and seed: what the --script runner and the
+// tests both drive.
+struct HeadlessOptions {
+    Settings settings; // resources, data and temp folders, links
+    uint32_t seed = 1;
+    long long clockStart = 0; // local time at clock 0; 0 means now
+    bool realtime = false;
+};
+
+std::unique_ptr<Game> makeHeadlessGame(const HeadlessOptions& opt);
+
+// The automation commands, one a line, each answered by one JSON object.
+class Driver {
+  public:
+    Driver(Game& game, bool realtime = false) : game_(game), realtime_(realtime) {}
+
+    nlohmann::json execute(const std::string& line);
+    bool quitRequested() const { return quit_; }
+    bool anyFailed() const { return failed_; }
+
+    // The same commands for C++ tests.
+    nlohmann::json advance(long long ms);
+    bool tap(double x, double y);
+    // Taps the centre of the named, visible object; false when there is none.
+    bool tapObject(const std::string& name);
+    bool key(const std::string& key, bool down);
+    std::string scene() const;
+    nlohmann::json objects() const;
+    // The named visible object's listing, or null.
+    nlohmann::json object(const std::string& name) const;
+    nlohmann::json inspect() const;
+    nlohmann::json audio();
+    nlohmann::json alerts() const;
+    bool waitScene(const std::string& name, long long maxMs);
+    bool screenshot(const std::string& file);
+    // Errors gathered by the engine (unknown scenes, refused assets, misfit queued draws).
+    std::vector<std::string> engineErrors();
+
+    static std::string help();
+
+  private:
+    nlohmann::json error(const std::string& msg) {
+        failed_ = true;
+        return {{"error", msg}};
+    }
+    void collectObjects(const Node& n, nlohmann::json& out, int depth) const;
+
+    Game& game_;
+    bool realtime_;
+    bool quit_ = false;
+    bool failed_ = false;
+    size_t assetErrorsSeen_ = 0;
+};
+
+// Reads commands from `in` until the end or "quit", writing one answer a line to `out`.
+// Returns the exit status: 1 if any command failed.
+int runScript(Driver& d, std::istream& in, std::ostream& out);
+
+} // namespace tov
