@@ -1,11 +1,43 @@
 #include "app/game.h"
 #include "app/placeholder_title.h"
 
+// Each folder of screens registers the scenes it builds; the build says which folders exist.
+#ifdef TOV_HAVE_DUEL_SCREENS
+#include "duel/screens.h"
+#endif
+#ifdef TOV_HAVE_MENUS_SCREENS
+#include "menus/screens.h"
+#endif
+#ifdef TOV_HAVE_STORY_SCREENS
+#include "menus/story/screens.h"
+#endif
+#ifdef TOV_HAVE_RESULTS_SCREENS
+#include "results/screens.h"
+#endif
+#ifdef TOV_HAVE_ONLINE_SCREENS
+#include "online/screens.h"
+#endif
+
 namespace tov {
 
-// Every screen of the game, by scene name. Each folder registers the scenes it builds.
 void registerGameScenes(Game& game) {
+#ifdef TOV_HAVE_MENUS_SCREENS
+    registerMenuScenes(game);
+#else
     registerPlaceholderTitle(game);
+#endif
+#ifdef TOV_HAVE_DUEL_SCREENS
+    registerDuelScenes(game);
+#endif
+#ifdef TOV_HAVE_STORY_SCREENS
+    registerStoryScenes(game);
+#endif
+#ifdef TOV_HAVE_RESULTS_SCREENS
+    registerResultScenes(game);
+#endif
+#ifdef TOV_HAVE_ONLINE_SCREENS
+    registerOnlineScenes(game);
+#endif
 }
 
 } // namespace tov

@@ -1,0 +1,75 @@
+#include "tests/support/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <unistd.h>
+
+namespace tov::test {
+
+namespace {
+std::filesystem::path freshFolder(const std::string& what) {
+    static std::atomic<int> counter{0};
+    auto p =
+        std::filesystem::temp_directory_path() /
+        ("tov-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + what);
+    std::filesystem::remove_all(p);
+    std::filesystem::create_directories(p);
+    return p;
+}
+} // namespace
+
+TestGame::TestGame(const Options& opt) {
+    if (opt.dataDir.empty()) {
+        dataDir_ = freshFolder("data");
+        ownData_ = true;
+    } else {
+        dataDir_ = opt.dataDir;
+    }
+    tempDir_ = freshFolder("tmp");
+    HeadlessOptions h;
+    h.settings.resources = TOV_RESOURCE_DIR;
+    h.settings.dataDir = dataDir_.string();
+    h.settings.tempDir = tempDir_.string();
+    h.settings.relay = opt.relay;
+    h.settings.tutorialLink = "file:///howto/index.html";
+    h.settings.makerWebsite = "file:///about/index.html";
+    h.settings.makerPageApp = "file:///about/index.html";
+    h.seed = opt.seed;
+    long long epoch = 0;
+    if (!parseLocalDateTime(opt.clockStart, epoch))
+        ADD_FAILURE() << "bad clock start " << opt.clockStart;
+    h.clockStart = epoch;
+    game_ = makeHeadlessGame(h);
+    driver_ = std::make_unique<Driver>(*game_);
+}
+
+TestGame::~TestGame() {
+    for (const auto& e : driver_->engineErrors())
+        ADD_FAILURE() << "the game reported: " << e;
+    driver_.reset();
+    game_.reset();
+    std::error_code ec;
+    if (ownData_)
+        std::filesystem::remove_all(dataDir_, ec);
+    std::filesystem::remove_all(tempDir_, ec);
+}
+
+void TestGame::push(std::initializer_list<int> draws) {
+    for (int d : draws)
+        engine().random.push(d);
+}
+
+std::vector<std::string> TestGame::played(const nlohmann::json& journal) {
+    std::vector<std::string> out;
+    for (const auto& e : journal)
+        if (e.value("event", "") == "play")
+            out.push_back(e.value("sound", ""));
+    return out;
+}
+
+void TestGame::skipLogo() {
+    advance(4250);
+}
+
+} // namespace tov::test
