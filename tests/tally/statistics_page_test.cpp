@@ -1,0 +1,204 @@
+#include "results/tally/statistics_page.h"
+
+#include "tests/store/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tov::results {
+namespace {
+
+using store::ChronicleRow;
+using store::DuelRecord;
+using store::ScoreSet;
+
+ChronicleRow rowWithTotal(std::int64_t total) {
+    ChronicleRow row;
+    // Spread unevenly so a column mix-up changes the sums.
+    row.scores = {total / 2, total / 4, total / 8, total - total / 2 - total / 4 - total / 8};
+    return row;
+}
+
+struct AverageCase {
+    std::vector<std::int64_t> totals;
+    double average;
+    std::int64_t shown;
+    int rank;
+};
+
+TEST(PageValues, AverageTotalItsWholePartAndRank) {
+    const std::vector<AverageCase> cases{
+        {{1000, 1001, 1002}, 1001.0, 1001, 7},
+        {{1499, 1500}, 1499.5, 1499, 2},
+        {{1500}, 1500.0, 1500, 1},
+        {{12347, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1234.7, 1234, 5},
+        {{10, 9}, 9.5, 9, 8},
+        {{}, 0.0, 0, 8},
+    };
+    for (const auto& c : cases) {
+        std::vector<ChronicleRow> rows;
+        for (auto total : c.totals)
+            rows.push_back(rowWithTotal(total));
+        const PageValues values = pageValues(rows, std::nullopt, {});
+        EXPECT_EQ(values.records, static_cast<int>(c.totals.size()));
+        EXPECT_DOUBLE_EQ(values.totalscore, c.average) << values.records << " rows";
+        EXPECT_EQ(values.shownTotal, c.shown) << c.average;
+        EXPECT_EQ(values.rankNum, c.rank) << c.average;
+    }
+}
+
+TEST(PageValues, SumsEachScoreColumn) {
+    ChronicleRow first;
+    first.scores = {1, 20, 300, 4000};
+    ChronicleRow second;
+    second.scores = {5, 60, 700, 8000};
+    const PageValues values = pageValues({first, second}, 4, {3, 2});
+    EXPECT_EQ(values.sums.combat, 6);
+    EXPECT_EQ(values.sums.spell, 80);
+    EXPECT_EQ(values.sums.combo, 1000);
+    EXPECT_EQ(values.sums.technique, 12000);
+    EXPECT_EQ(values.mostplayed, 4);
+    EXPECT_EQ(values.victories, 3);
+    EXPECT_EQ(values.defeats, 2);
+}
+
+class StatisticsPageTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(store.createTables()); }
+
+    void record(std::string timestamp, std::string gamemode, int difficulty, std::string outcome,
+                int playerchar, std::int64_t total) {
+        DuelRecord duel;
+        duel.timestamp = std::move(timestamp);
+        duel.playerchar = playerchar;
+        duel.enemychar = playerchar % 9 + 1;
+        duel.gamemode = std::move(gamemode);
+        duel.difficulty = difficulty;
+        duel.stage = 1;
+        duel.outcome = std::move(outcome);
+        duel.scores = rowWithTotal(total).scores;
+        if (difficulty > 3)
+            duel.opponentScores = ScoreSet{1, 2, 3, 4};
+        ASSERT_TRUE(store.recordDuel(duel));
+    }
+
+    testing::TempFolder folder;
+    store::RecordStore store{folder.path()};
+};
+
+TEST_F(StatisticsPageTest, EachSinglePlayerPageReadsItsDifficultyAndMode) {
+    // page, difficulty, mode, character recorded for it only, medal for its one duel of 1500
+    const std::vector<std::tuple<int, int, std::string, int>> pages{
+        {1, 1, "Story", 24},         {2, 1, "Single Battle", 24}, {3, 2, "Story", 16},
+        {4, 2, "Single Battle", 16}, {5, 3, "Story", 8},          {6, 3, "Single Battle", 8},
+    };
+    for (const auto& [page, difficulty, mode, medal] : pages)
+        record("020326120" + std::to_string(page), mode, difficulty, "V", page, 1500);
+    ASSERT_EQ(kSinglePlayerPages.size(), pages.size());
+    for (const auto& [page, difficulty, mode, medal] : pages) {
+        const PageValues values = singlePlayerPageValues(store, kSinglePlayerPages[page - 1]);
+        EXPECT_EQ(values.records, 1) << "page " << page;
+        EXPECT_EQ(values.mostplayed, page) << "page " << page;
+        EXPECT_EQ(values.victories, 1) << "page " << page;
+        EXPECT_EQ(values.medal, medal) << "page " << page;
+        EXPECT_EQ(values.captionFrame, difficulty == 1   ? 3
+                                       : difficulty == 2 ? 1
+                                                         : 2)
+            << "page " << page;
+    }
+}
+
+TEST_F(StatisticsPageTest, SinglePlayerAveragesTheTenNewestAndCountsThemAll) {
+    // Twelve single battles at Normal: the two oldest would pull the average down and make
+    // character 6 the favourite; among the ten newest character 2 leads.
+    record("0401261000", "Single Battle", 2, "D", 6, 0);
+    record("0401261001", "Single Battle", 2, "D", 6, 0);
+    const std::vector<int> newest{6, 2, 2, 1, 3, 4, 5, 7, 8, 9};
+    for (std::size_t i = 0; i < newest.size(); ++i)
+        record("04012611" + std::to_string(10 + i), "Single Battle", 2, i < 7 ? "V" : "D",
+               newest[i], 1000 + static_cast<std::int64_t>(i));
+    record("0401261200", "Story", 2, "V", 2, 1500);
+
+    const PageValues values = singlePlayerPageValues(store, kSinglePlayerPages[3]);
+    EXPECT_EQ(values.records, 10);
+    EXPECT_DOUBLE_EQ(values.totalscore, 1004.5);
+    EXPECT_EQ(values.shownTotal, 1004);
+    EXPECT_EQ(values.rankNum, 7);
+    EXPECT_EQ(values.medal, 10);
+    EXPECT_EQ(values.victories, 7);
+    EXPECT_EQ(values.defeats, 5);
+    EXPECT_EQ(values.mostplayed, 6);
+}
+
+TEST_F(StatisticsPageTest, OnlineRecentPageTakesInTheTenthNewestDuelsMinute) {
+    // Two old duels, four in the minute of the tenth newest, eight newer ones.
+    record("0501260900", "Matchmaking", 5, "V", 1, 100);
+    record("0501260901", "Matchmaking", 5, "V", 1, 100);
+    for (int i = 0; i < 4; ++i)
+        record("0501261000", "Matchmaking", 5, "D", 3, 1400);
+    for (int i = 0; i < 8; ++i)
+        record("050126110" + std::to_string(i), "Matchmaking", 5, i < 6 ? "V" : "D", 4 + i % 4,
+               1500);
+    record("0501261200", "Direct Link", 4, "V", 9, 0);
+
+    const std::string bound = store.onlineRecentBound("Matchmaking");
+    ASSERT_EQ(bound, "0501261000");
+
+    const PageValues recent = onlinePageValues(store, kOnlinePages[0], bound);
+    EXPECT_EQ(recent.records, 10);
+    EXPECT_DOUBLE_EQ(recent.totalscore, 1480.0); // eight of 1500, two of 1400
+    EXPECT_EQ(recent.rankNum, 2);
+    EXPECT_EQ(recent.medal, 2);
+    EXPECT_EQ(recent.captionFrame, 5);
+    EXPECT_EQ(recent.victories, 6);
+    EXPECT_EQ(recent.defeats, 6);
+    EXPECT_EQ(recent.mostplayed, 3);
+
+    const PageValues all = onlinePageValues(store, kOnlinePages[1], bound);
+    EXPECT_EQ(all.records, 14);
+    EXPECT_EQ(all.shownTotal, (2 * 100 + 4 * 1400 + 8 * 1500) / 14);
+    EXPECT_EQ(all.captionFrame, 4);
+    EXPECT_EQ(all.victories, 8);
+    EXPECT_EQ(all.defeats, 6);
+    EXPECT_EQ(all.mostplayed, 3);
+
+    const PageValues directLink = onlinePageValues(store, kOnlinePages[3], "0");
+    EXPECT_EQ(directLink.records, 1);
+    EXPECT_EQ(directLink.mostplayed, 9);
+    EXPECT_EQ(directLink.rankNum, 8);
+    EXPECT_EQ(directLink.medal, 8);
+}
+
+TEST_F(StatisticsPageTest, OnlinePagesInOrder) {
+    ASSERT_EQ(kOnlinePages.size(), 4u);
+    record("0601261000", "Matchmaking", 5, "V", 2, 0);
+    record("0601261000", "Direct Link", 4, "V", 7, 0);
+    const std::vector<std::pair<int, bool>> expected{{2, false}, {2, true}, {7, false}, {7, true}};
+    for (std::size_t page = 0; page < expected.size(); ++page) {
+        const std::string bound = store.onlineRecentBound(kOnlinePages[page].gameMode);
+        const PageValues values = onlinePageValues(store, kOnlinePages[page], bound);
+        EXPECT_EQ(values.mostplayed, expected[page].first) << "page " << page + 1;
+        EXPECT_EQ(kOnlinePages[page].lifetimeAvg, expected[page].second) << "page " << page + 1;
+    }
+}
+
+TEST_F(StatisticsPageTest, PagesOfAFreshStoreHaveNoDuels) {
+    for (const auto& page : kSinglePlayerPages) {
+        const PageValues values = singlePlayerPageValues(store, page);
+        EXPECT_EQ(values.records, 0);
+        EXPECT_EQ(values.victories + values.defeats, 0);
+        EXPECT_EQ(values.mostplayed, 0);
+        EXPECT_EQ(values.shownTotal, 0);
+    }
+    for (const auto& page : kOnlinePages) {
+        const PageValues values =
+            onlinePageValues(store, page, store.onlineRecentBound(page.gameMode));
+        EXPECT_EQ(values.records, 0);
+        EXPECT_EQ(values.victories + values.defeats, 0);
+        EXPECT_EQ(values.mostplayed, 0);
+    }
+}
+
+} // namespace
+} // namespace tov::results
