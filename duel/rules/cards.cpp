@@ -11,6 +11,19 @@ constexpr int kSecondSpellCardKind = 3;
 // Upper bound of each band; the band's index + 1 is the kind.
 constexpr std::array<int, 8> kBandTops{6, 18, 36, 60, 78, 83, 88, 100};
 
+// Every turn draws five cards, so the bands are looked up rather than searched.
+constexpr std::array<int, 101> kKindByDraw = [] {
+    std::array<int, 101> kinds{};
+    int kind = 1;
+    for (int draw = 1; draw <= 100; ++draw) {
+        if (draw > kBandTops[static_cast<size_t>(kind - 1)]) {
+            ++kind;
+        }
+        kinds[static_cast<size_t>(draw)] = kind;
+    }
+    return kinds;
+}();
+
 constexpr std::array kPickedFlags{&PickState::cpOne, &PickState::cpTwo, &PickState::cpThree,
                                   &PickState::cpFour, &PickState::cpFive};
 size_t flagIndex(int position) {
@@ -35,8 +48,7 @@ bool isLuckyDraw(int draw) {
 }
 
 int bandKind(int draw) {
-    const auto band = std::lower_bound(kBandTops.begin(), kBandTops.end(), draw);
-    return static_cast<int>(std::min(band, kBandTops.end() - 1) - kBandTops.begin()) + 1;
+    return kKindByDraw[static_cast<size_t>(std::clamp(draw, 1, 100))];
 }
 
 Hand drawPlayerHand(SpellType t, Random& random) {

@@ -3,9 +3,11 @@
 #include "duel/rules/cards.h"
 #include "duel/rules/roster.h"
 
+#include <cstdint>
+
 namespace tov::rules {
 
-enum class Side { Player, Enemy };
+enum class Side : std::uint8_t { Player, Enemy };
 
 inline constexpr Side opponentOf(Side side) {
     return side == Side::Player ? Side::Enemy : Side::Player;
@@ -13,7 +15,7 @@ inline constexpr Side opponentOf(Side side) {
 
 // Pose after animation (`playerShiftCast` / `enemyShiftCast`): where a figure goes when its
 // current one-shot sequence ends.
-enum class Pose {
+enum class Pose : std::uint8_t {
     Casting = 0,
     Idle = 1,
     Defeat = 2,     // "defeat", with "effect-die.wav" on channel 3

@@ -1,7 +1,6 @@
 #include "duel/rules/opponent_ai.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace tov::rules {
 
@@ -31,6 +30,18 @@ Hand drawAiHand(const SideState& self, Random& random) {
         }
     }
     return hand;
+}
+
+// Kinds are 1..8, so counting them sorts without a comparison per pair.
+void sortHighestFirst(Hand& hand) {
+    std::array<int, kSpellCard + 1> count{};
+    for (int kind : hand) {
+        ++count[static_cast<size_t>(kind)];
+    }
+    auto out = hand.begin();
+    for (int kind = kSpellCard; kind >= 1; --kind) {
+        out = std::fill_n(out, count[static_cast<size_t>(kind)], kind);
+    }
 }
 
 // Which neighbouring three of the sorted hand: 0 for cards 1-3, 1 for 2-4, 2 for 3-5.
@@ -67,7 +78,7 @@ AiTurn decideAiTurn(const SideState& self, const AiSkill& skill, Random& random)
     const int strategy = random.range(1, 4);
     AiTurn turn;
     turn.hand = drawAiHand(self, random);
-    std::sort(turn.hand.begin(), turn.hand.end(), std::greater<>());
+    sortHighestFirst(turn.hand);
     const int accuracyDraw = random.range(1, 100);
     const int windowDraw = random.range(1, 4);
 

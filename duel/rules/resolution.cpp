@@ -14,6 +14,7 @@ constexpr int kSpellLandsAfterHoldMs = 200;
 constexpr int kPlayerSpellDimOutMs = 750;
 constexpr int kEnemySpellDimOutMs = 200;
 constexpr int kDefeatSlideMs = 2000;
+constexpr size_t kLongestSchedule = 10;
 
 // The opponent's own heal, shield and spell-point sounds end in "-e".
 const char* sideSound(Side side, const char* player, const char* enemy) {
@@ -97,6 +98,7 @@ Schedule scheduleCardPlay(const DuelState& state, Side actor, const CardPlay& pl
     const SideState& self = state.side(actor);
     const bool waitsIdleBetweenSteps = waitsIdle(self.character);
     Schedule out;
+    out.reserve(kLongestSchedule);
 
     Step begin = makeStep(0, StepKind::Begin, actor);
     begin.actorPose = waitsIdleBetweenSteps ? Pose::Idle : Pose::Casting;
@@ -163,6 +165,7 @@ Schedule scheduleSpell(const DuelState& state, Side caster) {
     const int strength = row.spellStrength(self.currSP);
     const bool damageSpell = row.t == SpellType::Damage;
     Schedule out;
+    out.reserve(kLongestSchedule);
     Step begin = makeStep(0, StepKind::Begin, caster);
     begin.clearsPrevDmg = true; // no combo can follow a spell
     out.push_back(begin);

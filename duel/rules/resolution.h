@@ -18,12 +18,13 @@
 
 #include "duel/rules/duel_state.h"
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 namespace tov::rules {
 
-enum class StepKind {
+enum class StepKind : std::uint8_t {
     Begin,        // the resolution starts
     Heal,         // card heal step: the side's heal animation
     Shield,       // card shield step: shield animation, shielded health frame
@@ -42,7 +43,7 @@ enum class StepKind {
     FinishGame,   // finishGame(actor)
 };
 
-enum class NumberKind { Health, Shield, Damage, SpellPoint };
+enum class NumberKind : std::uint8_t { Health, Shield, Damage, SpellPoint };
 
 // A floating combat number; combo damage is backed by the explosion picture.
 struct FloatingNumber {
