@@ -1,0 +1,24 @@
+#pragma once
+
+// Each character's element, read from the name of its attack sound ("effect-fire-...").
+
+#include "duel/rules/roster.h"
+
+#include <string>
+
+namespace tov::assetgen {
+
+enum class Element { Water, Nature, Fire, Earth };
+
+inline Element elementOf(int character) {
+    const std::string name = rules::character(character).attackSound;
+    if (name.find("-water-") != std::string::npos)
+        return Element::Water;
+    if (name.find("-fire-") != std::string::npos)
+        return Element::Fire;
+    if (name.find("-earth-") != std::string::npos)
+        return Element::Earth;
+    return Element::Nature;
+}
+
+} // namespace tov::assetgen

@@ -1,0 +1,242 @@
+#include "assetgen/music.h"
+
+#include "assetgen/rng.h"
+#include "assetgen/synth.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace tov::assetgen::music {
+
+namespace {
+
+constexpr int kPhraseBars = 4;
+
+const std::array<int, 7>& scaleOf(Mode m) {
+    static constexpr std::array<int, 7> major{0, 2, 4, 5, 7, 9, 11};
+    static constexpr std::array<int, 7> minor{0, 2, 3, 5, 7, 8, 10};
+    static constexpr std::array<int, 7> dorian{0, 2, 3, 5, 7, 9, 10};
+    return m == Mode::Major ? major : m == Mode::Minor ? minor : dorian;
+}
+
+// One note of a line: scale degree (0 = tonic, 7 = the octave above), start and length in beats.
+struct Note {
+    int degree;
+    double start, beats;
+};
+
+// Rhythms of one bar, in beats; the last of each list closes a phrase.
+std::vector<std::vector<double>> rhythms(int beatsPerBar) {
+    if (beatsPerBar == 3)
+        return {{1, 1, 1}, {2, 1}, {1.5, 0.5, 1}, {0.5, 0.5, 1, 1}, {1, 0.5, 0.5, 1}, {3}};
+    return {{1, 1, 1, 1},
+            {1.5, 0.5, 1, 1},
+            {0.5, 0.5, 1, 2},
+            {1, 0.5, 0.5, 2},
+            {2, 1, 1},
+            {0.5, 0.5, 0.5, 0.5, 1, 1},
+            {2, 2}};
+}
+
+int nearestChordTone(int from, int chord) {
+    int best = from, bestDist = 99;
+    for (int octave = -7; octave <= 14; octave += 7)
+        for (int step : {0, 2, 4}) {
+            const int d = chord + step + octave;
+            if (std::abs(d - from) < bestDist) {
+                best = d;
+                bestDist = std::abs(d - from);
+            }
+        }
+    return best;
+}
+
+int nearestTonic(int from, int lowest) {
+    int t = static_cast<int>(std::lround(from / 7.0)) * 7;
+    return t < lowest - 2 ? t + 7 : t;
+}
+
+// A phrase of four bars over the given chords. The cadence ends on the tonic; otherwise on a
+// tone of the last chord, leaving the ear waiting for the next phrase.
+std::vector<Note> phrase(const Piece& p, const std::vector<int>& chords, uint64_t seed, int lowest,
+                         bool cadence) {
+    Rng rng(seed);
+    const auto patterns = rhythms(p.beatsPerBar);
+    std::vector<Note> line;
+    int degree = lowest + 2;
+    for (int bar = 0; bar < kPhraseBars; ++bar) {
+        const bool last = bar == kPhraseBars - 1;
+        const auto& rhythm = last ? patterns.back() : patterns[rng.next() % (patterns.size() - 1)];
+        double beat = bar * p.beatsPerBar;
+        for (size_t n = 0; n < rhythm.size(); ++n) {
+            if (n == 0) {
+                degree = nearestChordTone(degree, chords[static_cast<size_t>(bar)]);
+            } else {
+                const double r = rng.uniform();
+                const int step = r < 0.7 ? 1 : r < 0.9 ? 2 : 0;
+                int dir = rng.uniform() < 0.5 ? -1 : 1;
+                if (degree + dir * step < lowest || degree + dir * step > lowest + 9)
+                    dir = -dir;
+                degree += dir * step;
+            }
+            if (last && n + 1 == rhythm.size())
+                degree = cadence ? nearestTonic(degree, lowest)
+                                 : nearestChordTone(degree, chords.back());
+            line.push_back({degree, beat, rhythm[n]});
+            beat += rhythm[n];
+        }
+    }
+    return line;
+}
+
+class Score {
+  public:
+    explicit Score(const Piece& p)
+        : p_(p), beat_(60.0 / p.bpm),
+          out_(synth::samplesFor(p.bars * p.beatsPerBar * beat_), 0.0f) {}
+
+    double midi(int degree, int octaveShift) const {
+        const auto& scale = scaleOf(p_.mode);
+        const int octave = static_cast<int>(std::floor(degree / 7.0));
+        const int inScale = degree - octave * 7;
+        return p_.root + 12 * (octave + octaveShift) + scale[static_cast<size_t>(inScale)];
+    }
+    void put(const Samples& s, double atBeat, double gain) {
+        if (p_.loop)
+            synth::mixWrapped(out_, s, atBeat * beat_, gain);
+        else
+            synth::mix(out_, s, atBeat * beat_, gain);
+    }
+    void play(Lead voice, double note, double atBeat, double beats, double gain, uint64_t seed) {
+        const double f = synth::hz(note), len = beats * beat_;
+        switch (voice) {
+        case Lead::Flute:
+            put(synth::flute(f, len * 0.95, seed), atBeat, gain * 0.5);
+            break;
+        case Lead::Lute:
+            put(synth::pluck(f, len + 0.6, 0.75, seed), atBeat, gain * 0.7);
+            break;
+        case Lead::Fiddle: {
+            synth::Tone t;
+            t.wave = Wave::Saw;
+            t.from = t.to = f;
+            t.seconds = len * 0.97;
+            t.env = {0.04, 0.1, 0.8, std::min(0.1, len / 3)};
+            t.vibratoHz = 5.5;
+            t.vibratoDepth = 0.15;
+            Samples s = synth::tone(t);
+            synth::lowpass(s, 2200);
+            synth::lowpass(s, 3200);
+            put(s, atBeat, gain * 0.45);
+            break;
+        }
+        case Lead::Bells:
+            put(synth::bell(f, len + 1.2), atBeat, gain * 0.6);
+            break;
+        }
+    }
+    Samples take() { return std::move(out_); }
+    double beat() const { return beat_; }
+
+  private:
+    using Wave = synth::Wave;
+    const Piece& p_;
+    double beat_;
+    Samples out_;
+};
+
+int chordAt(const Piece& p, int bar) {
+    return p.chords[static_cast<size_t>(bar) % p.chords.size()];
+}
+
+void melody(const Piece& p, Score& score) {
+    const int phrases = p.bars / kPhraseBars;
+    for (int ph = 0; ph < phrases; ++ph) {
+        std::vector<int> chords;
+        for (int b = 0; b < kPhraseBars; ++b)
+            chords.push_back(chordAt(p, ph * kPhraseBars + b));
+        // A plain form: the opening phrase, contrasting middle phrases a little higher, and
+        // the opening again with a closing cadence.
+        const bool first = ph == 0, last = ph == phrases - 1;
+        const uint64_t seed = (first || last) ? p.seed : p.seed * 31 + static_cast<uint64_t>(ph);
+        const int lowest = (first || last) ? 7 : 9;
+        auto line = phrase(p, chords, seed, lowest, last);
+        if (last && phrases > 1) {
+            // Same opening as the first phrase, own ending.
+            const auto opening = phrase(p, chords, p.seed, 7, false);
+            for (size_t i = 0; i < line.size() && i < opening.size(); ++i)
+                if (opening[i].start < 2 * p.beatsPerBar)
+                    line[i] = opening[i];
+        }
+        const double offset = ph * kPhraseBars * p.beatsPerBar;
+        uint64_t noteSeed = p.seed * 1000 + static_cast<uint64_t>(ph) * 100;
+        for (const Note& n : line) {
+            score.play(p.lead, score.midi(n.degree, 0), offset + n.start, n.beats, 1.0, ++noteSeed);
+            // In the middle the second voice follows a third below.
+            if (!first && !last)
+                score.play(p.second, score.midi(n.degree - 2, 0), offset + n.start, n.beats, 0.45,
+                           ++noteSeed);
+        }
+    }
+}
+
+void accompaniment(const Piece& p, Score& score) {
+    uint64_t seed = p.seed * 7919;
+    for (int bar = 0; bar < p.bars; ++bar) {
+        const int c = chordAt(p, bar);
+        const double at = bar * p.beatsPerBar;
+        // Bass: root on the first beat, the fifth later in the bar.
+        const double half = 2;
+        // Kept above E2 so the string still sounds like a note.
+        auto bassNote = [&](int degree) {
+            const double n = score.midi(degree, -2);
+            return n < 40 ? n + 12 : n;
+        };
+        score.play(Lead::Lute, bassNote(c), at, half, 0.9, ++seed);
+        score.play(Lead::Lute, bassNote(c + 4), at + half, p.beatsPerBar - half, 0.7, ++seed);
+        if (p.arpeggio > 0) {
+            static constexpr std::array<int, 6> kPattern{0, 2, 4, 7, 4, 2};
+            for (int e = 0; e < p.beatsPerBar * 2; ++e)
+                score.play(Lead::Lute, score.midi(c + kPattern[static_cast<size_t>(e) % 6], -1),
+                           at + e * 0.5, 1.5, 0.22 * p.arpeggio, ++seed);
+        }
+        if (p.pad > 0)
+            for (int step : {0, 2, 4}) {
+                synth::Tone t;
+                t.wave = synth::Wave::Triangle;
+                t.from = t.to = synth::hz(score.midi(c + step, -1));
+                t.seconds = p.beatsPerBar * score.beat();
+                t.env = {0.3, 0.2, 0.8, 0.4};
+                score.put(synth::tone(t), at, 0.07 * p.pad);
+            }
+        if (p.drums > 0)
+            for (int b = 0; b < p.beatsPerBar; ++b) {
+                const bool down = b == 0 || (p.beatsPerBar == 4 && b == 2);
+                score.put(synth::drum(down ? 85 : 170, down ? 0.35 : 0.15, ++seed), at + b,
+                          (down ? 0.6 : 0.3) * p.drums);
+                synth::Noise shaker;
+                shaker.seconds = 0.06;
+                shaker.env = {0.003, 0.03, 0.2, 0.02};
+                shaker.cutoffFrom = shaker.cutoffTo = 9000;
+                shaker.highpass = 4000;
+                shaker.seed = ++seed;
+                score.put(synth::noise(shaker), at + b + 0.5, 0.12 * p.drums);
+            }
+    }
+}
+
+} // namespace
+
+Samples render(const Piece& p) {
+    Score score(p);
+    melody(p, score);
+    accompaniment(p, score);
+    Samples s = score.take();
+    synth::echo(s, score.beat() * 0.75, 0.3, 0.18, p.loop);
+    synth::normalise(s, 0.8);
+    synth::fadeEdges(s, 6, p.loop ? 6 : 1500);
+    return s;
+}
+
+} // namespace tov::assetgen::music
