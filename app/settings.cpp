@@ -142,8 +142,11 @@ bool parseSettings(int argc, char** argv, Settings& out, std::string& error) {
         }
     }
     auto colon = out.relay.rfind(':');
-    int port = colon == std::string::npos ? 0 : std::atoi(out.relay.c_str() + colon + 1);
-    if (colon == std::string::npos || colon == 0 || port < 1 || port > 65535) {
+    const std::string portText = colon == std::string::npos ? "" : out.relay.substr(colon + 1);
+    const bool digits = !portText.empty() && portText.size() <= 5 &&
+                        portText.find_first_not_of("0123456789") == std::string::npos;
+    const int port = digits ? std::atoi(portText.c_str()) : 0;
+    if (colon == 0 || port < 1 || port > 65535) {
         error = "--relay must be HOST:PORT, not \"" + out.relay + "\"";
         return false;
     }

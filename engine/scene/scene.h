@@ -37,6 +37,7 @@ class Scene {
     Ref<Group> view_;
     ScopeId scope_ = 0;
     bool created_ = false;
+    bool exited_ = false; // exit ran since the last enter
 };
 
 } // namespace tov

@@ -72,7 +72,8 @@ void SceneManager::destroyScene(const std::string& name) {
     std::unique_ptr<Scene> s = std::move(it->second);
     scenes_.erase(it);
     if (s->created_) {
-        s->exit();
+        if (!s->exited_)
+            s->exit();
         s->destroy();
     }
     display_.clock().cancelScope(s->scope_);
@@ -147,12 +148,16 @@ void SceneManager::doGoto(const std::string& name, TimeMs fade) {
             if (Scene* l = find(left)) {
                 if (purge_)
                     destroyScene(left);
-                else if (l->created_)
+                else if (l->created_ && !l->exited_) {
+                    l->exited_ = true;
                     l->exit();
+                }
             }
         }
-        if (Scene* s = find(name); s && currentName_ == name)
+        if (Scene* s = find(name); s && currentName_ == name) {
+            s->exited_ = false;
             s->enter();
+        }
     };
     if (fade > 0) {
         view->alpha = 0;

@@ -94,14 +94,29 @@ void SdlGraphics::drawPicture(const AssetSpec& spec, SrcRect src, const DrawPara
     SDL_Rect s{src.x, src.y, src.w, src.h};
     SDL_FRect d = destRect(p);
     SDL_SetTextureAlphaMod(tex, static_cast<Uint8>(std::lround(p.alpha * 255)));
-    SDL_RenderCopyExF(r_, tex, &s, &d, p.rotation, nullptr, flipOf(p));
+    copy(tex, &s, d, p);
+}
+
+// The software renderer turns and mirrors through a scratch surface; plain copies skip it.
+void SdlGraphics::copy(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst,
+                       const DrawParams& p) {
+    if (p.rotation == 0 && !p.flipX && !p.flipY)
+        SDL_RenderCopyF(r_, tex, src, &dst);
+    else
+        SDL_RenderCopyExF(r_, tex, src, &dst, p.rotation, nullptr, flipOf(p));
 }
 
 void SdlGraphics::fillRect(Color c, const DrawParams& p) {
     SDL_FRect d = destRect(p);
+    if (p.rotation == 0) {
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, static_cast<Uint8>(std::lround(p.alpha * 255)));
+        SDL_RenderFillRectF(r_, &d);
+        return;
+    }
     SDL_SetTextureColorMod(white_, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(white_, static_cast<Uint8>(std::lround(p.alpha * 255)));
-    SDL_RenderCopyExF(r_, white_, nullptr, &d, p.rotation, nullptr, SDL_FLIP_NONE);
+    copy(white_, nullptr, d, DrawParams{.rotation = p.rotation});
 }
 
 TTF_Font* SdlGraphics::font(int size, bool bold) {
@@ -175,7 +190,7 @@ void SdlGraphics::drawText(const Text& t, const DrawParams& p) {
     SDL_FRect d = destRect(p);
     SDL_SetTextureColorMod(tt.tex, t.color.r, t.color.g, t.color.b);
     SDL_SetTextureAlphaMod(tt.tex, static_cast<Uint8>(std::lround(p.alpha * 255)));
-    SDL_RenderCopyExF(r_, tt.tex, nullptr, &d, p.rotation, nullptr, flipOf(p));
+    copy(tt.tex, nullptr, d, p);
 }
 
 void SdlGraphics::dropDeadText(Display& d) {

@@ -34,6 +34,7 @@ class SdlGraphics : public Graphics, public Renderer, public TextMeasurer {
     SDL_Surface* target() const { return target_; }
 
   private:
+    void copy(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst, const DrawParams& p);
     struct TextTexture {
         uint64_t version = 0;
         SDL_Texture* tex = nullptr;

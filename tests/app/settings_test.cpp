@@ -1,0 +1,110 @@
+#include "app/settings.h"
+#include "app/tovcache.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace tov {
+namespace {
+
+bool parse(std::vector<std::string> args, Settings& out, std::string& error) {
+    args.insert(args.begin(), "tides-of-valor");
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    return parseSettings(static_cast<int>(argv.size()), argv.data(), out, error);
+}
+
+TEST(Settings, FlagsSetTheirFields) {
+    Settings s;
+    std::string error;
+    ASSERT_TRUE(parse({"--relay", "relay.example:4000", "--data-dir", "/tmp/d", "--seed", "42",
+                       "--headless", "--script", "-", "--clock-start", "2026-06-15 12:00"},
+                      s, error))
+        << error;
+    EXPECT_EQ(s.relayHost(), "relay.example");
+    EXPECT_EQ(s.relayPort(), 4000);
+    EXPECT_EQ(s.dataDir, "/tmp/d");
+    EXPECT_EQ(s.seed, 42u);
+    EXPECT_TRUE(s.headless);
+    EXPECT_EQ(s.script, "-");
+}
+
+TEST(Settings, EnvironmentGivesDefaultsThatFlagsOverride) {
+    ::setenv("TOV_RELAY", "10.0.0.2:1400", 1);
+    ::setenv("TOV_TUTORIAL_LINK", "https://howto.example/", 1);
+    Settings s;
+    std::string error;
+    EXPECT_TRUE(parse({"--relay", "127.0.0.1:9"}, s, error)) << error;
+    ::unsetenv("TOV_RELAY");
+    ::unsetenv("TOV_TUTORIAL_LINK");
+    EXPECT_EQ(s.relay, "127.0.0.1:9");
+    EXPECT_EQ(s.tutorialLink, "https://howto.example/");
+}
+
+TEST(Settings, BadValuesAreRefusedWithAMessageNamingTheSetting) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"--seed", "-1"}, "--seed"},
+        {{"--seed", "12x"}, "--seed"},
+        {{"--seed", "99999999999"}, "--seed"},
+        {{"--relay", "nohost"}, "--relay"},
+        {{"--relay", ":1337"}, "--relay"},
+        {{"--relay", "host:0"}, "--relay"},
+        {{"--relay", "host:70000"}, "--relay"},
+        {{"--relay", "host:13x7"}, "--relay"},
+        {{"--clock-start", "2026-13-01 10:00"}, "--clock-start"},
+        {{"--clock-start", "yesterday"}, "--clock-start"},
+        {{"--data-dir"}, "--data-dir"},
+        {{"--script", "play.txt"}, "--headless"},
+        {{"--fullscreen"}, "--fullscreen"},
+    };
+    for (const auto& c : cases) {
+        Settings s;
+        std::string error;
+        EXPECT_FALSE(parse(c.args, s, error)) << c.args[0];
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+    }
+}
+
+TEST(Settings, HelpListsEverySettingWithItsVariableAndNoSecretValue) {
+    Settings s;
+    std::string error;
+    ::setenv("TOV_FB_ACCESS_TOKEN", "very-secret-token", 1);
+    ASSERT_TRUE(parse({"--help"}, s, error));
+    ::unsetenv("TOV_FB_ACCESS_TOKEN");
+    EXPECT_TRUE(s.help);
+    const std::string help = settingsHelp();
+    for (const char* needle :
+         {"--relay", "TOV_RELAY", "--data-dir", "--temp-dir", "--resources", "--fb-app-id",
+          "--fb-access-token", "--tutorial-link", "--maker-page-app", "--maker-website", "--seed",
+          "--script", "--clock-start", "--realtime"})
+        EXPECT_NE(help.find(needle), std::string::npos) << needle;
+    EXPECT_EQ(help.find("very-secret-token"), std::string::npos);
+}
+
+TEST(TovCache, FieldsExistFromTheirFirstWriteAndKeepTheirKind) {
+    TovCache cache;
+    EXPECT_FALSE(cache.has("stage"));
+    EXPECT_EQ(cache.get("stage"), nullptr);
+    cache.set("stage", 3);
+    cache.set("gamemode", "Story");
+    cache.set("wonthegame", false);
+    EXPECT_EQ(cache.getInt("stage"), 3);
+    EXPECT_EQ(cache.getText("gamemode"), "Story");
+    EXPECT_TRUE(cache.has("wonthegame"));
+    EXPECT_FALSE(cache.getBool("wonthegame", true));
+    // A field read as another kind gives the fallback rather than a wrong value.
+    EXPECT_EQ(cache.getInt("gamemode", -1), -1);
+    cache.set("stage", 4);
+    EXPECT_EQ(cache.getInt("stage"), 4);
+}
+
+} // namespace
+} // namespace tov
