@@ -5,16 +5,24 @@
 #include "engine/engine.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace tov {
+
+namespace social {
+class SocialNetwork;
+}
 
 // What every screen is handed: the engine, the shared cache and the settings.
 struct AppContext {
     Engine& engine;
     TovCache& cache;
     const Settings& settings;
+    // The social network, made on first use (results/social/game_social_network.h). It lives
+    // as long as the game so that results of a flow still arrive after its screen is gone.
+    std::shared_ptr<social::SocialNetwork> social;
 };
 
 inline constexpr TimeMs kSceneFade = 250;

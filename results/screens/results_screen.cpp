@@ -1,0 +1,160 @@
+#include "results/screens/results_screen.h"
+
+#include "app/catalogue/catalogue.h"
+#include "results/social/game_social_network.h"
+#include "results/tally/count_up.h"
+
+#include <filesystem>
+#include <iostream>
+
+namespace tov::results {
+
+namespace {
+constexpr TimeMs kRevealMs = 500;
+// The photo share's steps, counted from the tap.
+constexpr TimeMs kStageCaptureMs = 300;
+constexpr TimeMs kCaptureMs = 800;
+constexpr TimeMs kGiveBackMs = 1300;
+constexpr double kOkX = 345, kOkY = 30, kOkW = 80, kOkH = 60;
+constexpr double kWatermarkX = 400, kWatermarkY = 265;
+} // namespace
+
+nlohmann::json ResultsScreen::inspect() const {
+    return {{"turnState", turnOn ? "on" : "off"}};
+}
+
+void ResultsScreen::loadTallySounds() {
+    countSound = loadSound(assets::sounds::uiStatCount());
+    revealSound = loadSound(assets::sounds::uiRankUp());
+    buttonSound = loadSound(assets::sounds::uiSpell());
+    playMusic(loadSound(assets::sounds::tavernBookLoop()));
+}
+
+Sprite* ResultsScreen::addLongButton(double x, double y, const char* startSequence,
+                                     const std::string& name, std::function<void()> onTap) {
+    Sprite* button = display().newSprite(root(), assets::longButtonsResults(), x, y);
+    button->name = name;
+    button->setSequence(startSequence);
+    button->setTap([onTap = std::move(onTap)] {
+        onTap();
+        return true;
+    });
+    return button;
+}
+
+void ResultsScreen::addOkZone(std::function<void()> onTap) {
+    Rect* zone = display().newTapZone(root(), kOkX, kOkY, kOkW, kOkH, [onTap = std::move(onTap)] {
+        onTap();
+        return true;
+    });
+    zone->name = "okHitZone";
+}
+
+void ResultsScreen::addWatermark() {
+    waterMark_ = display().newImage(root(), assets::watermark(), kWatermarkX, kWatermarkY);
+    waterMark_->name = "waterMark";
+    waterMark_->visible = false;
+}
+
+NumberSprites ResultsScreen::addNumber(const AssetSpec& digits, DigitSize size, double x, double y,
+                                       const std::string& name) {
+    return NumberSprites(display(), root(), digits, size, x, y, name);
+}
+
+std::int64_t ResultsScreen::cachedScore(const std::string& field) {
+    return std::max<std::int64_t>(0, cache().getInt(field));
+}
+
+void ResultsScreen::addScoreColumn(ScoreColumn& column, const std::array<Anchor, 4>& anchors,
+                                   Anchor totalAt, const std::string& prefix) {
+    using assets::DigitColour;
+    static constexpr std::array<DigitColour, 4> kColours{DigitColour::Red, DigitColour::Yellow,
+                                                         DigitColour::Blue, DigitColour::Green};
+    column.total = 0;
+    for (size_t i = 0; i < kScoreFields.size(); ++i) {
+        column.total += column.values[i];
+        column.displays[i] = addNumber(assets::smallDigits(kColours[i]), DigitSize::Small,
+                                       anchors[i].x, anchors[i].y, prefix + kScoreFields[i]);
+    }
+    column.totalDisplay = addNumber(assets::largeDigits(), DigitSize::Large, totalAt.x, totalAt.y,
+                                    prefix + "totalscore");
+}
+
+void ResultsScreen::countUp(ScoreColumn& column, CountUpCues cues) {
+    auto slots = std::make_shared<std::vector<CountUpSlot>>();
+    for (size_t i = 0; i < column.displays.size(); ++i)
+        slots->push_back({&column.displays[i], column.values[i]});
+    slots->push_back({&column.totalDisplay, column.total});
+    auto sharedCues = std::make_shared<const CountUpCues>(std::move(cues));
+    after(kCountUpStartMs, [this, slots, sharedCues] { countUpStep(slots, sharedCues, 0, 0); });
+}
+
+void ResultsScreen::countUpStep(std::shared_ptr<const std::vector<CountUpSlot>> slots,
+                                std::shared_ptr<const CountUpCues> cues, int slot, int step) {
+    const bool last =
+        slot + 1 == static_cast<int>(slots->size()) && step + 1 == kCountUpStepsPerSlot;
+    if (last && cues->beforeFinal)
+        cues->beforeFinal();
+    const CountUpSlot& current = (*slots)[static_cast<size_t>(slot)];
+    current.display->show(countUpSteps(current.value)[static_cast<size_t>(step)]);
+    if (cues->stepSound)
+        playSound(cues->stepSound);
+    if (last) {
+        if (cues->done)
+            cues->done();
+        return;
+    }
+    const bool slotEnds = step + 1 == kCountUpStepsPerSlot;
+    const int nextSlot = slotEnds ? slot + 1 : slot;
+    const int nextStep = slotEnds ? 0 : step + 1;
+    after(slotEnds ? kCountUpSlotGapMs : kCountUpStepMs, [this, slots, cues, nextSlot, nextStep] {
+        countUpStep(slots, cues, nextSlot, nextStep);
+    });
+}
+
+void ResultsScreen::slideIn(Node* node, double x, double y, std::function<void()> done) {
+    node->alpha = 0;
+    node->visible = true;
+    TweenTo to;
+    to.x = x;
+    to.y = y;
+    to.alpha = 1;
+    to.time = kRevealMs;
+    to.easing = Easing::OutExpo;
+    to.onComplete = std::move(done);
+    tween(node, std::move(to));
+}
+
+void ResultsScreen::sharePhoto(const PhotoShare& share) {
+    if (!turnOn)
+        return;
+    turnOn = false;
+    playSound(share.sound);
+    share.button->setSequence("SharePress");
+    share.button->play();
+    after(kStageCaptureMs, [this, hidden = share.hidden] {
+        for (Node* n : hidden)
+            n->visible = false;
+        waterMark_->visible = true;
+        waterMark_->toFront();
+    });
+    after(kCaptureMs, [this] { capture(); });
+    after(kGiveBackMs, [this, hidden = share.hidden, message = share.message] {
+        for (Node* n : hidden)
+            n->visible = true;
+        waterMark_->visible = false;
+        turnOn = true;
+        social::postCapturedPhoto(app(), message);
+    });
+}
+
+void ResultsScreen::capture() {
+    const std::string file =
+        (std::filesystem::path(device().temporaryDir) / social::kCaptureFile).string();
+    Graphics* graphics = engine().graphics();
+    // Without a picture the post fails on its own and the player hears about it then.
+    if (!graphics || !graphics->capture(display(), &root(), file))
+        std::cerr << "results: the screen could not be captured to " << file << '\n';
+}
+
+} // namespace tov::results
