@@ -1,5 +1,4 @@
 #include "app/game.h"
-#include "app/placeholder_title.h"
 
 // Each folder of screens registers the scenes it builds; the build says which folders exist.
 #ifdef TOV_HAVE_TITLE_SCREENS
@@ -26,8 +25,6 @@ namespace tov {
 void registerGameScenes(Game& game) {
 #ifdef TOV_HAVE_TITLE_SCREENS
     registerTitleScenes(game);
-#else
-    registerPlaceholderTitle(game);
 #endif
 #ifdef TOV_HAVE_SELECT_SCREENS
     registerSelectScenes(game);

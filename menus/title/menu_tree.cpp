@@ -1,0 +1,86 @@
+#include "menus/title/menu_tree.h"
+
+namespace tov::title {
+
+namespace {
+
+using L = EntryLeadsTo;
+
+const std::array<MenuPageInfo, kPageCount> kPages{{
+    {"select",
+     {{
+         {.label = "1player", .leadsTo = L::Page, .page = kOnePlayerPage},
+         {.label = "2players", .leadsTo = L::Page, .page = kTwoPlayersPage},
+         {.label = "howtoplay", .leadsTo = L::TutorialAndPage, .page = kMainPage},
+     }}},
+    {"1playermenu",
+     {{
+         {.label = "story",
+          .leadsTo = L::Page,
+          .page = kDifficultyPage,
+          .gamemode = "Story",
+          .sceneJump = "smcharselect"},
+         {.label = "singlebattle",
+          .leadsTo = L::Page,
+          .page = kDifficultyPage,
+          .gamemode = "Single Battle",
+          .enemyai = 6,
+          .sceneJump = "charselect"},
+         {.label = "1pstat", .leadsTo = L::Scene, .scene = "statrankscr"},
+     }}},
+    {"difficultymenu",
+     {{
+         {.label = "initiate", .leadsTo = L::SceneJump, .difficulty = 3},
+         {.label = "normal", .leadsTo = L::SceneJump, .difficulty = 2},
+         {.label = "guardian", .leadsTo = L::SceneJump, .difficulty = 1},
+     }}},
+    {"2playermenu",
+     {{
+         {.label = "directlink", .leadsTo = L::Page, .page = kDirectLinkPage},
+         {.label = "matchmaking",
+          .leadsTo = L::Scene,
+          .scene = "mpcharselect",
+          .gamemode = "Matchmaking",
+          .difficulty = 5},
+         {.label = "2pstats", .leadsTo = L::Scene, .scene = "mpstatrankscr"},
+     }}},
+    {"directlinkmenu",
+     {{
+         {.label = "join",
+          .leadsTo = L::Scene,
+          .scene = "mpcharselect",
+          .gamemode = "Direct Link",
+          .difficulty = 4},
+         {.label = "host",
+          .leadsTo = L::Scene,
+          .scene = "mpcharselect",
+          .gamemode = "Direct Link",
+          .difficulty = 4,
+          .hostsRoom = true},
+         {},
+     }}},
+}};
+
+} // namespace
+
+const MenuPageInfo& menuPage(int page) {
+    if (page < 1 || page > kPageCount)
+        page = kMainPage;
+    return kPages[static_cast<size_t>(page - 1)];
+}
+
+void applyEntryFields(const MenuEntry& entry, TovCache& cache, std::string& sceneJump,
+                      const std::string& roomCode) {
+    if (entry.gamemode)
+        cache.set("gamemode", entry.gamemode);
+    if (entry.difficulty)
+        cache.set("difficulty", entry.difficulty);
+    if (entry.enemyai)
+        cache.set("enemyai", entry.enemyai);
+    if (entry.hostsRoom)
+        cache.set("channel", roomCode);
+    if (entry.sceneJump)
+        sceneJump = entry.sceneJump;
+}
+
+} // namespace tov::title
