@@ -1,7 +1,345 @@
+// The characters' own sheets: figures in every pose, the rival's marked figures, and the
+// spell and attack effects, all in the colour of the character's element.
+
+#include "app/catalogue/catalogue.h"
+#include "assetgen/figures.h"
 #include "assetgen/painters.h"
+#include "duel/rules/roster.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace tov::assetgen {
 
-void addCharacterPainters(PainterTable&) {}
+namespace {
+
+using namespace palette;
+
+constexpr double kFigureScale = 0.94;
+
+// --- figures ---
+
+void paintFigureSheet(cairo_t* cr, const AssetSpec& s, int character, bool rival) {
+    forEachFrame(cr, s, [&](int f, double w, double h) {
+        drawFigure(cr, character, figurePose(character, f), w / 2 + 2, h - 5, kFigureScale, rival);
+    });
+}
+
+// --- element motes: the small pieces every burst is made of ---
+
+void mote(cairo_t* cr, Element e, double x, double y, double size, double turn, double alpha) {
+    if (alpha <= 0 || size <= 0)
+        return;
+    const Rgb c = elementColour(e);
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, turn);
+    cairo_push_group(cr);
+    switch (e) {
+    case Element::Water: // a drop
+        cairo_move_to(cr, 0, -size * 1.4);
+        cairo_curve_to(cr, size, -size * 0.2, size, size, 0, size);
+        cairo_curve_to(cr, -size, size, -size, -size * 0.2, 0, -size * 1.4);
+        fillOutlined(cr, lighter(c, 0.25), 1.5);
+        circle(cr, -size * 0.3, size * 0.1, size * 0.25);
+        setColour(cr, white, 0.8);
+        cairo_fill(cr);
+        break;
+    case Element::Nature: // a leaf
+        cairo_move_to(cr, -size * 1.3, 0);
+        cairo_curve_to(cr, -size * 0.4, -size, size * 0.6, -size * 0.8, size * 1.3, 0);
+        cairo_curve_to(cr, size * 0.6, size * 0.8, -size * 0.4, size, -size * 1.3, 0);
+        fillOutlined(cr, lighter(c, 0.15), 1.5);
+        cairo_move_to(cr, -size, 0);
+        cairo_line_to(cr, size, 0);
+        setColour(cr, darker(c, 0.4));
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        break;
+    case Element::Fire: // a flame tongue
+        cairo_move_to(cr, 0, -size * 1.8);
+        cairo_curve_to(cr, size * 1.2, -size * 0.5, size, size, 0, size);
+        cairo_curve_to(cr, -size, size, -size * 1.2, -size * 0.5, 0, -size * 1.8);
+        fillOutlined(cr, c, 1.5);
+        ellipse(cr, 0, size * 0.2, size * 0.45, size * 0.7);
+        setColour(cr, yellow);
+        cairo_fill(cr);
+        break;
+    case Element::Earth: // a rock
+        polygon(cr, {-size, -size * 0.4, -size * 0.3, -size, size * 0.8, -size * 0.6, size,
+                     size * 0.4, size * 0.2, size, -size * 0.8, size * 0.7});
+        fillOutlined(cr, c, 1.5);
+        polygon(cr, {-size * 0.6, -size * 0.3, -size * 0.2, -size * 0.7, size * 0.3, -size * 0.5});
+        setColour(cr, lighter(c, 0.4));
+        cairo_fill(cr);
+        break;
+    }
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+}
+
+void glowDisc(cairo_t* cr, double x, double y, double r, Rgb c, double alpha) {
+    if (r <= 0 || alpha <= 0)
+        return;
+    cairo_pattern_t* g = cairo_pattern_create_radial(x, y, 0, x, y, r);
+    cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, alpha);
+    cairo_pattern_add_color_stop_rgba(g, 0.3, c.r, c.g, c.b, alpha * 0.8);
+    cairo_pattern_add_color_stop_rgba(g, 1, c.r, c.g, c.b, 0);
+    cairo_set_source(cr, g);
+    circle(cr, x, y, r);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+}
+
+// A burst: a flash, a jagged star and motes thrown outwards.
+void burst(cairo_t* cr, Element e, double x, double y, double radius, double t, double alpha,
+           uint64_t seed) {
+    const Rgb c = elementColour(e);
+    glowDisc(cr, x, y, radius * (0.6 + 0.6 * t), c, alpha);
+    cairo_push_group(cr);
+    star(cr, x, y, radius * (0.5 + 0.5 * t), radius * 0.3, 10, t * 0.6);
+    fillOutlined(cr, lighter(c, 0.3), 2.5);
+    star(cr, x, y, radius * (0.3 + 0.3 * t), radius * 0.15, 8, 0.4 - t * 0.5);
+    setColour(cr, lighter(c, 0.7));
+    cairo_fill(cr);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, alpha * (1 - 0.6 * t));
+    Rng r(seed);
+    for (int i = 0; i < 10; ++i) {
+        const double a = r.range(0, 2 * M_PI), d = radius * (0.3 + 0.9 * t) * r.range(0.6, 1.1);
+        mote(cr, e, x + std::cos(a) * d, y + std::sin(a) * d, radius * 0.13 * r.range(0.7, 1.3),
+             a + t * 3, alpha);
+    }
+}
+
+// --- spell effects (12 frames): over the caster for heal and shield, on the foe for harm ---
+
+struct Stage {
+    double caster, target, figureY; // positions on the effect's own sheet
+};
+
+Stage spellStage(const rules::Character& c) {
+    const double left = c.psx - c.splw / 2.0, top = c.sply - c.splh / 2.0;
+    return {rules::kPlayerFigureX - left, rules::kEnemyFigureX - left, rules::kFigureY - top};
+}
+
+double rampOf(int f, int frames) { // in over three frames, out over the last three
+    if (f <= 3)
+        return f / 3.0;
+    if (f > frames - 3)
+        return (frames + 1 - f) / 4.0;
+    return 1;
+}
+
+void healSpell(cairo_t* cr, Element e, double x, double y, double h, int f) {
+    const double t = (f - 1) / 11.0, a = rampOf(f, 12);
+    const Rgb c = elementColour(e);
+    // A column of light and a ring at the feet.
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgba(g, 0, c.r, c.g, c.b, 0);
+    cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0.45 * a);
+    cairo_set_source(cr, g);
+    cairo_rectangle(cr, x - 44, 0, 88, h);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    ellipse(cr, x, std::min(h - 8, y + 50), 42 * (0.6 + 0.4 * a), 10);
+    setColour(cr, lighter(c, 0.4), 0.8 * a);
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+    Rng r(31 + static_cast<uint64_t>(e));
+    for (int i = 0; i < 22; ++i) {
+        const double px = x + r.range(-50, 50), speed = r.range(0.6, 1.2);
+        const double py = h - std::fmod((t * speed + r.uniform()) * h, h);
+        mote(cr, e, px, py, r.range(4, 7), r.range(-0.5, 0.5), a);
+    }
+    // The healing cross rises over the head.
+    cairo_push_group(cr);
+    const double cy = y - 55 - 20 * t, s = 10;
+    polygon(cr, {x - s / 2,   cy - s * 1.5, x + s / 2,   cy - s * 1.5, x + s / 2, cy - s / 2,
+                 x + s * 1.5, cy - s / 2,   x + s * 1.5, cy + s / 2,   x + s / 2, cy + s / 2,
+                 x + s / 2,   cy + s * 1.5, x - s / 2,   cy + s * 1.5, x - s / 2, cy + s / 2,
+                 x - s * 1.5, cy + s / 2,   x - s * 1.5, cy - s / 2,   x - s / 2, cy - s / 2});
+    fillOutlined(cr, lighter(c, 0.5), 2);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, a);
+}
+
+void shieldSpell(cairo_t* cr, Element e, double x, double y, double w, double h, int f) {
+    const double a = rampOf(f, 12), grow = std::min(1.0, f / 4.0);
+    const Rgb c = elementColour(e);
+    const double rx = (w / 2 - 6) * grow, ry = (h / 2 - 6) * grow;
+    ellipse(cr, x, y, rx, ry);
+    setColour(cr, lighter(c, 0.3), 0.3 * a);
+    cairo_fill_preserve(cr);
+    setColour(cr, lighter(c, 0.6), 0.9 * a);
+    cairo_set_line_width(cr, 4);
+    cairo_stroke(cr);
+    // The element circles the dome.
+    const int n = 10;
+    for (int i = 0; i < n; ++i) {
+        const double ang = 2 * M_PI * i / n + f * 0.25;
+        mote(cr, e, x + std::cos(ang) * rx * 0.92, y + std::sin(ang) * ry * 0.92, 6, ang + M_PI / 2,
+             a);
+    }
+    // A sheen.
+    ellipse(cr, x - rx * 0.35, y - ry * 0.45, rx * 0.25, ry * 0.12);
+    setColour(cr, white, 0.5 * a);
+    cairo_fill(cr);
+}
+
+void beamSpell(cairo_t* cr, Element e, const Stage& st, double h, int f) {
+    const double a = rampOf(f, 12), reach = std::min(1.0, f / 4.0);
+    const double x0 = st.caster + 20, x1 = x0 + (st.target - x0 + 30) * reach, y = st.figureY;
+    const Rgb c = elementColour(e);
+    for (int layer = 0; layer < 3; ++layer) {
+        const double thick = (h / 2 - 10) * (1 - layer * 0.35) * (0.8 + 0.2 * std::sin(f * 1.7));
+        cairo_move_to(cr, x0, y - thick * 0.3);
+        for (double x = x0; x <= x1; x += 12)
+            cairo_line_to(cr, x, y - thick * (0.8 + 0.2 * std::sin(x * 0.15 + f)));
+        for (double x = x1; x >= x0; x -= 12)
+            cairo_line_to(cr, x, y + thick * (0.8 + 0.2 * std::cos(x * 0.13 + f)));
+        cairo_close_path(cr);
+        setColour(cr, layer == 0 ? c : layer == 1 ? yellow : white, a * (0.8 - layer * 0.1));
+        cairo_fill(cr);
+    }
+    if (f >= 4)
+        burst(cr, e, st.target, y, h / 2 - 4, (f - 4) / 8.0, a, 41);
+}
+
+void eruptionSpell(cairo_t* cr, Element e, double x, double y, double w, double h, int f) {
+    const double a = rampOf(f, 12), rise = std::min(1.0, f / 5.0);
+    const Rgb c = elementColour(e);
+    Rng r(51 + static_cast<uint64_t>(e));
+    const double ground = std::min(h - 6, y + 52);
+    // Spikes (stone) or thorns (vines) burst from the ground under the foe.
+    for (int i = 0; i < 7; ++i) {
+        const double sx = x + r.range(-w * 0.35, w * 0.35), sh = r.range(0.5, 1.0) * (h * 0.7);
+        const double top = ground - sh * rise * std::min(1.0, (f + i % 3) / 5.0);
+        const double half = r.range(7, 13);
+        cairo_push_group(cr);
+        if (e == Element::Earth) {
+            polygon(cr, {sx - half, ground, sx - half * 0.2, top, sx + half * 0.3, top + 6,
+                         sx + half, ground});
+            fillOutlined(cr, i % 2 ? c : darker(c, 0.2), 2.5);
+        } else {
+            cairo_move_to(cr, sx - half * 0.6, ground);
+            cairo_curve_to(cr, sx - half, (ground + top) / 2, sx + half, (ground + top) / 2, sx,
+                           top);
+            cairo_curve_to(cr, sx + half * 0.4, (ground + top) / 2, sx + half * 0.2,
+                           (ground + top) / 2, sx + half * 0.6, ground);
+            cairo_close_path(cr);
+            fillOutlined(cr, i % 2 ? darker(c, 0.25) : c, 2.5);
+        }
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, a);
+    }
+    if (f >= 3)
+        burst(cr, e, x, y, std::min(w, h) * 0.32, (f - 3) / 9.0, a * 0.9, 61);
+    for (int i = 0; i < 8; ++i)
+        mote(cr, e, x + r.range(-w / 2, w / 2), ground - r.range(0, h * 0.8) * rise, 6,
+             r.range(0, 6), a);
+}
+
+void paintSpellEffect(cairo_t* cr, const AssetSpec& s, int character) {
+    const auto& c = rules::character(character);
+    const Element e = elementOf(character);
+    const Stage st = spellStage(c);
+    forEachFrame(cr, s, [&](int f, double w, double h) {
+        // Keep the centre on the sheet even when its owner stands beside it.
+        const double y = std::clamp(st.figureY, h * 0.35, h * 0.65);
+        switch (c.t) {
+        case rules::SpellType::Heal:
+            healSpell(cr, e, std::clamp(st.caster, w * 0.3, w * 0.7), y, h, f);
+            break;
+        case rules::SpellType::Shield:
+            shieldSpell(cr, e, st.caster > 0 && st.caster < w ? st.caster : w / 2, h / 2, w, h, f);
+            break;
+        case rules::SpellType::Damage:
+            if (st.caster > 0 && st.target < w && st.target - st.caster > w / 2)
+                beamSpell(cr, e, {st.caster, st.target, y}, h, f);
+            else
+                eruptionSpell(cr, e, std::clamp(st.target, w * 0.3, w * 0.7), y, w, h, f);
+            break;
+        }
+    });
+}
+
+// --- attack effects (9 frames): a missile flies to the foe and bursts ---
+
+void missile(cairo_t* cr, Element e, double x, double y, double size, int f) {
+    const Rgb c = elementColour(e);
+    // A trail behind (to the left of) the missile.
+    for (int i = 1; i <= 5; ++i)
+        mote(cr, e, x - i * size * 0.8, y + std::sin(i * 1.3 + f) * size * 0.25,
+             size * (0.45 - i * 0.06), i + f, 0.9 - i * 0.15);
+    glowDisc(cr, x, y, size * 1.4, c, 0.8);
+    switch (e) {
+    case Element::Water:
+        cairo_move_to(cr, x + size, y);
+        cairo_curve_to(cr, x, y - size * 1.2, x - size * 1.2, y - size * 0.5, x - size * 0.8, y);
+        cairo_curve_to(cr, x - size * 1.2, y + size * 0.5, x, y + size * 1.2, x + size, y);
+        fillOutlined(cr, lighter(c, 0.2), 2.5);
+        break;
+    case Element::Nature:
+        for (int k = 0; k < 3; ++k)
+            mote(cr, e, x, y, size * 0.7, f * 0.9 + k * 2.1, 1);
+        break;
+    case Element::Fire:
+        circle(cr, x, y, size * 0.8);
+        fillOutlined(cr, c, 2.5);
+        circle(cr, x + size * 0.15, y - size * 0.1, size * 0.45);
+        setColour(cr, yellow);
+        cairo_fill(cr);
+        break;
+    case Element::Earth:
+        mote(cr, e, x, y, size * 0.9, f * 0.7, 1);
+        break;
+    }
+}
+
+void paintAttackEffect(cairo_t* cr, const AssetSpec& s, int character) {
+    const auto& c = rules::character(character);
+    const Element e = elementOf(character);
+    const double left = c.pdmgpx - c.dmgw / 2.0, top = c.dmgpy - c.dmgh / 2.0;
+    const double target = std::clamp(rules::kEnemyFigureX - left, 30.0, c.dmgw - 30.0);
+    const double y = std::clamp(rules::kFigureY - top - 10, 30.0, c.dmgh - 30.0);
+    const double start = std::max(20.0, rules::kPlayerFigureX - left + 30);
+    const bool flies = target - start > 80; // a wide sheet shows the flight
+    forEachFrame(cr, s, [&](int f, double w, double h) {
+        const double radius = std::min(w, h) * 0.42;
+        if (flies && f <= 5) {
+            const double k = (f - 1) / 4.0;
+            missile(cr, e, start + (target - start) * k, y - std::sin(k * M_PI) * 12,
+                    std::min(26.0, h * 0.2), f);
+            return;
+        }
+        const int impact = flies ? f - 5 : f; // 1.. the frames of the burst
+        const int frames = flies ? 4 : 9;
+        const double t = (impact - 1) / double(std::max(1, frames - 1));
+        const double a = impact == frames ? 0.35 : 1 - 0.4 * t;
+        burst(cr, e, target, y, radius * (flies ? 0.8 : 1.0), t, a,
+              71 + static_cast<uint64_t>(character));
+    });
+}
+
+} // namespace
+
+void addCharacterPainters(PainterTable& t) {
+    for (int n = 1; n <= rules::kCharacterCount; ++n) {
+        t[assets::figure(n).path] = [n](cairo_t* cr, const AssetSpec& s) {
+            paintFigureSheet(cr, s, n, false);
+        };
+        t[assets::opponentFigure(n).path] = [n](cairo_t* cr, const AssetSpec& s) {
+            paintFigureSheet(cr, s, n, true);
+        };
+        t[assets::spellEffect(n).path] = [n](cairo_t* cr, const AssetSpec& s) {
+            paintSpellEffect(cr, s, n);
+        };
+        t[assets::attackEffect(n).path] = [n](cairo_t* cr, const AssetSpec& s) {
+            paintAttackEffect(cr, s, n);
+        };
+    }
+}
 
 } // namespace tov::assetgen
