@@ -66,6 +66,7 @@ void Sprite::setSequence(const std::string& name) {
     seqName_ = name;
     playing_ = false;
     pausedElapsed_ = 0;
+    stillStep_ = 0;
 }
 
 bool Node::hasDisplay() const {
@@ -108,10 +109,8 @@ void Sprite::setFrame(int indexInSequence) {
     playing_ = false;
     // The elapsed time at the start of step i.
     pausedElapsed_ = seq_->timeMs > 0 ? (static_cast<TimeMs>(i) * seq_->timeMs + n - 1) / n : 0;
-    if (seq_->timeMs <= 0 && i > 0) {
-        // A still sequence shows its first frame; pick by number on the list instead.
-        pausedElapsed_ = 0;
-    }
+    // A sequence without a time never advances: the frame is picked by its place in the list.
+    stillStep_ = i;
 }
 
 void Sprite::play() {

@@ -132,6 +132,7 @@ class Sprite : public Node {
     bool playing_ = false;
     TimeMs startedAt_ = 0; // clock time that counts as elapsed 0
     TimeMs pausedElapsed_ = 0;
+    int stillStep_ = 0; // the frame picked in a sequence without a time
     TimerId endTimer_ = 0;
     std::function<void(const std::string&)> ended_;
 };

@@ -1,0 +1,536 @@
+#include "duel/screen/duel_screen.h"
+
+#include "app/catalogue/catalogue.h"
+#include "duel/screen/duel_view.h"
+#include "duel/screen/hud_bands.h"
+#include "menus/store/record_timestamp.h"
+
+#include <utility>
+
+namespace tov::duel {
+
+using rules::Side;
+using rules::StepKind;
+
+namespace {
+constexpr TimeMs kDimClearMs = 1000;
+constexpr TimeMs kAfterHudMs = 1000;
+constexpr TimeMs kCountdownStartMs = 1000;
+constexpr TimeMs kTickMs = 1000;
+constexpr TimeMs kPlayResolvesMs = 1000;
+constexpr TimeMs kTimeOutHandOverMs = 1000;
+constexpr TimeMs kOpponentActsMs = 750;
+constexpr TimeMs kBannerDelayMs = 750 + 1000;
+constexpr int kDieChannel = 3;
+constexpr int kLowHealthChannel = 2;
+
+const char* phaseName(int phase) {
+    static constexpr const char* kNames[] = {"opening",   "playerTurn", "opponentTurn",
+                                             "resolving", "ended",      "lost"};
+    return kNames[phase];
+}
+
+nlohmann::json sideJson(const rules::SideState& s) {
+    return {{"character", s.character},
+            {"currHp", s.currHp},
+            {"baseHp", s.baseHp},
+            {"currSH", s.currSH},
+            {"currSP", s.currSP},
+            {"prevDmg", s.prevDmg},
+            {"shiftCast", static_cast<int>(s.shiftCast)}};
+}
+} // namespace
+
+DuelScreen::DuelScreen(AppContext& app, DuelConfig config, std::unique_ptr<OpponentSource> source)
+    : Screen(app), scenes_(app.engine.scenes), config_(config), source_(std::move(source)) {}
+
+DuelScreen::~DuelScreen() = default;
+
+bool DuelScreen::isCurrentScene() const {
+    return scenes_.current() == this;
+}
+
+void DuelScreen::build() {
+    discardOthers();
+    timeStamp_ = store::recordTimestamp(device().localTime());
+    duel_ = rules::DuelState::start(config_.playerCharacter, config_.enemyCharacter);
+    playerTurn_ = config_.playerStarts;
+    countdown_ = config_.countdownSeconds;
+
+    const rules::Character& me = duel_.player.row();
+    const rules::Character& foe = duel_.enemy.row();
+    namespace s = assets::sounds;
+    for (const AssetSpec* spec : {
+             &s::uiOk(),
+             &s::uiError(),
+             &s::uiCardDeal(),
+             &s::uiSpell(),
+             &s::uiCardSel(),
+             &s::uiCardDesel(),
+             &s::uiFinalHit(),
+             &s::uiLowHp(),
+             &s::uiVictory(),
+             &s::uiDefeat(),
+             &s::uiBegin(),
+             &s::effectShield(),
+             &s::effectHeal(),
+             &s::effectSp(),
+             &s::effectCombo(),
+             &s::effectDie(),
+             &s::effectHitLow(),
+             &s::effectHitMed(),
+             &s::effectHitHigh(),
+             &s::effectShieldEnemy(),
+             &s::effectHealEnemy(),
+             &s::effectSpEnemy(),
+             &s::effectComboEnemy(),
+             &s::spellSound(me.index),
+             &s::attackSound(me.index),
+             &s::spellSound(foe.index),
+             &s::attackSound(foe.index),
+             &s::stageMusic(config_.stage),
+         }) {
+        sounds_[spec->path] = loadSound(*spec);
+    }
+    audio().play(sounds_["ui-lowhp.wav"],
+                 Audio::PlayOptions{.channel = kLowHealthChannel, .loops = -1});
+    audio().pause(kLowHealthChannel);
+
+    DuelView::Hooks hooks;
+    hooks.playSound = [this](const std::string& file, int channel) { playSoundOn(file, channel); };
+    hooks.tapCard = [this](int position) { tapCard(position); };
+    hooks.tapPlay = [this] { tapPlay(); };
+    hooks.tapSpell = [this] { tapSpell(); };
+    hooks.poseAfter = [this](Side side) { return duel_.side(side).shiftCast; };
+    view_ = std::make_unique<DuelView>(display(), scope(), random(), config_, std::move(hooks));
+    view_->build(root(), duel_);
+
+    source_->attach(*this);
+    playBegin();
+}
+
+void DuelScreen::leaving() {
+    source_->leaving();
+}
+
+void DuelScreen::tearDown() {
+    view_.reset();
+}
+
+void DuelScreen::playSoundOn(const std::string& file, int channel) {
+    auto it = sounds_.find(file);
+    if (it == sounds_.end() || it->second == 0) {
+        return;
+    }
+    audio().play(it->second, Audio::PlayOptions{.channel = channel});
+}
+
+// --- the opening ----------------------------------------------------------------------------
+
+void DuelScreen::playBegin() {
+    playMusic(sounds_[assets::sounds::stageMusic(config_.stage).path]);
+    source_->openingStarts();
+    if (config_.finalBattleBanner) {
+        view_->showFinalBattle();
+    }
+    view_->fadeDim(0, kDimClearMs, Easing::Linear, [this] {
+        view_->slideHudIn([this] {
+            after(kAfterHudMs, [this] {
+                playSoundOn("ui-begin.wav", 0);
+                view_->playBegin([this] { runGame(); });
+            });
+        });
+    });
+}
+
+// --- turns ----------------------------------------------------------------------------------
+
+void DuelScreen::runGame() {
+    source_->turnStarts();
+    picks_ = rules::PickState{};
+    if (playerTurn_) {
+        startPlayerTurn();
+    } else {
+        startOpponentTurn();
+    }
+}
+
+void DuelScreen::startPlayerTurn() {
+    phase_ = Phase::PlayerTurn;
+    if (config_.thinkIndicator) {
+        view_->showThinking(false);
+    }
+    const bool idle = rules::waitsIdle(duel_.player.character);
+    duel_.player.shiftCast = idle ? rules::Pose::Idle : rules::Pose::Casting;
+    view_->playFigure(Side::Player, idle ? "idle" : "casting");
+
+    hand_ = rules::drawPlayerHand(duel_.player.row().t, random());
+    countdown_ = config_.countdownSeconds;
+    view_->fadeCountdownIn();
+    view_->showCountdown(countdown_);
+    cardsTakeTaps_ = false;
+    playSoundOn("ui-carddeal.wav", 0);
+    countdownTimer_ = after(kCountdownStartMs, [this] {
+        turnStateOn_ = true;
+        countdownTimer_ =
+            every(kTickMs, config_.countdownSeconds + 1, [this](int) { countdownTick(); });
+    });
+    view_->dealHand(hand_, [this] { cardsTakeTaps_ = true; });
+}
+
+void DuelScreen::startOpponentTurn() {
+    phase_ = Phase::OpponentTurn;
+    view_->playFigure(Side::Enemy, "casting");
+    view_->refreshShieldLook(Side::Player, duel_.player);
+    view_->refreshShieldLook(Side::Enemy, duel_.enemy);
+    if (config_.thinkIndicator) {
+        view_->showThinking(true);
+    }
+    source_->opponentTurn();
+}
+
+void DuelScreen::countdownTick() {
+    view_->showCountdown(countdown_);
+    if (countdown_ == 0 && turnStateOn_) {
+        // Time is out: the turn passes without effect.
+        cancel(countdownTimer_);
+        removePlayerHand();
+        rules::passTurn(duel_.player);
+        counters_.timeOut();
+        turnStateOn_ = false;
+        countdown_ = config_.countdownSeconds;
+        phase_ = Phase::Resolving;
+        source_->playerTimedOut();
+        after(kTimeOutHandOverMs, [this] { resetRound(); });
+    } else {
+        --countdown_;
+    }
+    if (!turnStateOn_) {
+        cancel(countdownTimer_);
+        countdown_ = config_.countdownSeconds;
+    }
+}
+
+void DuelScreen::tapCard(int position) {
+    if (!cardsTakeTaps_ || phase_ != Phase::PlayerTurn) {
+        return;
+    }
+    switch (rules::tapCard(picks_, hand_, position, turnStateOn_)) {
+    case rules::TapResult::Picked:
+        playSoundOn("ui-cardsel.wav", 0);
+        view_->setPicked(position, true);
+        break;
+    case rules::TapResult::Unpicked:
+        playSoundOn("ui-carddesel.wav", 0);
+        view_->setPicked(position, false);
+        break;
+    case rules::TapResult::Ignored:
+        break;
+    }
+}
+
+void DuelScreen::tapPlay() {
+    if (!rules::playAccepted(picks_, turnStateOn_)) {
+        playSoundOn("ui-error.wav", 0);
+        return;
+    }
+    playSoundOn("ui-ok.wav", 0);
+    view_->flashBar("done");
+    view_->fadeCountdownOut();
+    counters_.playAccepted();
+    removePlayerHand();
+    phase_ = Phase::Resolving;
+    after(kPlayResolvesMs, [this] { preparePlayerPlay(); });
+    turnStateOn_ = false;
+}
+
+void DuelScreen::tapSpell() {
+    if (!rules::spellAccepted(duel_.player.currSP, turnStateOn_)) {
+        playSoundOn("ui-error.wav", 0);
+        return;
+    }
+    view_->fadeCountdownOut();
+    playSoundOn("ui-spell.wav", 0);
+    removePlayerHand();
+    view_->flashBar("spell");
+    counters_.spellAccepted(duel_.player.currSP, countdown_);
+    lastPlayerPicks_ = rules::PickState{};
+    phase_ = Phase::Resolving;
+    resolve(rules::scheduleSpell(duel_, Side::Player));
+    turnStateOn_ = false;
+    source_->playerCast();
+}
+
+void DuelScreen::preparePlayerPlay() {
+    const rules::CardPlay play = rules::applyComboRule(picks_, duel_.player.prevDmg);
+    counters_.playPrepared(picks_, play.isCombo, countdown_);
+    lastPlayerPicks_ = picks_;
+    resolve(rules::scheduleCardPlay(duel_, Side::Player, play));
+    source_->playerPlayed(play);
+}
+
+void DuelScreen::removePlayerHand() {
+    cardsTakeTaps_ = false;
+    view_->sweepHand([this] { turnStateOn_ = false; });
+}
+
+void DuelScreen::resetRound() {
+    view_->blankCountdown();
+    if (!duel_.player.defeated() && !duel_.enemy.defeated()) {
+        playerTurn_ = !playerTurn_;
+        runGame();
+        return;
+    }
+    finishGame(duel_.player.defeated() ? Side::Enemy : Side::Player);
+}
+
+// --- the opponent's side ----------------------------------------------------------------------
+
+void DuelScreen::opponentPlays(const rules::CardPlay& play) {
+    if (phase_ != Phase::OpponentTurn) {
+        return;
+    }
+    view_->showThinking(false);
+    phase_ = Phase::Resolving;
+    resolve(rules::scheduleCardPlay(duel_, Side::Enemy, play));
+}
+
+void DuelScreen::opponentCasts() {
+    if (phase_ != Phase::OpponentTurn) {
+        return;
+    }
+    view_->showThinking(false);
+    phase_ = Phase::Resolving;
+    rules::Schedule spell = rules::scheduleSpell(duel_, Side::Enemy);
+    if (spell.empty()) {
+        // No spell points to cast with: the turn passes.
+        rules::passTurn(duel_.enemy);
+        resetRound();
+        return;
+    }
+    resolve(std::move(spell));
+}
+
+void DuelScreen::opponentSkips() {
+    if (phase_ != Phase::OpponentTurn) {
+        return;
+    }
+    view_->showThinking(false);
+    rules::passTurn(duel_.enemy);
+    playerTurn_ = true;
+    runGame();
+}
+
+void DuelScreen::opponentLost() {
+    if (phase_ == Phase::Lost) {
+        return;
+    }
+    phase_ = Phase::Lost;
+    for (TimerId t : pendingSteps_) {
+        cancel(t);
+    }
+    pendingSteps_.clear();
+    cancel(countdownTimer_);
+    turnStateOn_ = false;
+    view_->showDisconnected([this] { leaveTo("titlescreen"); });
+}
+
+void DuelScreen::fadeEndLayer(double alpha, TimeMs ms, std::function<void()> then) {
+    view_->fadeEndLayer(alpha, ms, std::move(then));
+}
+
+void DuelScreen::leaveTo(const std::string& scene) {
+    goTo(scene);
+}
+
+void DuelScreen::whenBannerHolds(std::function<void()> fn) {
+    if (bannerHeld_) {
+        fn();
+        return;
+    }
+    bannerHolds_ = std::move(fn);
+}
+
+// --- the resolution -------------------------------------------------------------------------
+
+void DuelScreen::resolve(rules::Schedule schedule) {
+    pendingSteps_.clear();
+    for (const rules::Step& step : schedule) {
+        pendingSteps_.push_back(after(step.at, [this, step] { runStep(step); }));
+    }
+}
+
+void DuelScreen::runStep(const rules::Step& step) {
+    if (phase_ == Phase::Lost) {
+        return;
+    }
+    const rules::StepOutcome outcome = rules::applyStep(duel_, step);
+    const Side actor = step.actor;
+    const Side target = step.target();
+    if (step.actorFigure) {
+        view_->playFigure(actor, step.actorFigure);
+    }
+    if (step.targetFigure) {
+        view_->playFigure(target, step.targetFigure);
+    }
+    if (step.sound) {
+        playSoundOn(step.sound, 0);
+    }
+    switch (step.kind) {
+    case StepKind::Heal:
+        view_->playEffect(actor, DuelView::Effect::Heal);
+        break;
+    case StepKind::Shield:
+        view_->playEffect(actor, DuelView::Effect::Shield);
+        break;
+    case StepKind::SpellPoint:
+        view_->playEffect(actor, DuelView::Effect::SpellPoint);
+        break;
+    case StepKind::Attack:
+        view_->playEffect(actor, DuelView::Effect::Attack);
+        break;
+    case StepKind::SpellCast:
+        view_->playEffect(actor, DuelView::Effect::Spell);
+        break;
+    case StepKind::DimIn:
+        view_->fadeDim(0.4, step.duration,
+                       duel_.side(actor).row().t == rules::SpellType::Damage ? Easing::Linear
+                                                                             : Easing::OutExpo);
+        break;
+    case StepKind::DimOut:
+        view_->fadeDim(0, step.duration,
+                       duel_.side(actor).row().t == rules::SpellType::Damage ? Easing::Linear
+                                                                             : Easing::OutExpo);
+        break;
+    case StepKind::DamageLands:
+        if (step.combo) {
+            view_->playCombo();
+        }
+        if (step.shakeStage) {
+            view_->shakeStage();
+        }
+        break;
+    case StepKind::HitRecoil:
+        view_->recoil(target, step.duration);
+        break;
+    case StepKind::RecoilReturn:
+        view_->recoilReturn(target, step.duration);
+        break;
+    case StepKind::Defeat:
+        view_->flash();
+        audio().fadeOut(0, step.duration);
+        view_->slideBack(target, step.duration);
+        break;
+    case StepKind::TurnEnd:
+        resetRound();
+        break;
+    case StepKind::FinishGame:
+        finishGame(actor);
+        break;
+    case StepKind::Begin:
+    case StepKind::Settle:
+        break;
+    }
+    if (step.number) {
+        view_->throwNumber(*step.number, actor);
+    }
+    view_->refreshSide(Side::Player, duel_.player);
+    view_->refreshSide(Side::Enemy, duel_.enemy);
+    if (lowHealthWarning(duel_.player.currHp, duel_.player.baseHp)) {
+        audio().resume(kLowHealthChannel);
+    } else {
+        audio().pause(kLowHealthChannel);
+    }
+    if (outcome.fatal) {
+        for (TimerId t : pendingSteps_) {
+            cancel(t);
+        }
+        resolve(outcome.defeat);
+    }
+}
+
+// --- the end --------------------------------------------------------------------------------
+
+void DuelScreen::finishGame(Side winner) {
+    if (phase_ == Phase::Ended || phase_ == Phase::Lost) {
+        return;
+    }
+    phase_ = Phase::Ended;
+    cancel(countdownTimer_);
+    turnStateOn_ = false;
+    view_->slideHudOut();
+    duel_.side(winner).shiftCast = rules::Pose::Idle;
+    const bool victory = winner == Side::Player;
+    after(kBannerDelayMs, [this, victory] { showBanner(victory); });
+}
+
+void DuelScreen::showBanner(bool victory) {
+    // The fatal hit faded every channel out; the banner's sound is heard at full volume.
+    audio().setVolume(0, 1.0);
+    audio().setVolume(1, musicVolume());
+    playSoundOn(victory ? "ui-victory.wav" : "ui-defeat.wav", 0);
+    view_->showBanner(victory);
+    view_->playFigure(victory ? Side::Player : Side::Enemy, "idle");
+
+    DuelResult result;
+    result.victory = victory;
+    result.scores =
+        counters_.finish(victory, config_.difficulty, duel_.player.currSP, config_.scoring);
+    result.lastPicks = lastPlayerPicks_;
+    TovCache& c = cache();
+    c.set("combatScore", result.scores.combatScore);
+    c.set("spellScore", result.scores.spellScore);
+    c.set("comboScore", result.scores.comboScore);
+    c.set("techniqueScore", result.scores.techniqueScore);
+    if (victory && config_.growStoryTotals) {
+        for (const auto& [field, add] : {std::pair{"smcombatScore", result.scores.combatScore},
+                                         {"smspellScore", result.scores.spellScore},
+                                         {"smcomboScore", result.scores.comboScore},
+                                         {"smtechniqueScore", result.scores.techniqueScore}}) {
+            c.set(field, c.getInt(field) + add);
+        }
+    }
+    after(assets::victoryBanner().sequence("effect")->timeMs, [this] {
+        bannerHeld_ = true;
+        if (bannerHolds_) {
+            auto fn = std::exchange(bannerHolds_, nullptr);
+            fn();
+        }
+    });
+    source_->duelDecided(result);
+}
+
+nlohmann::json DuelScreen::inspect() const {
+    nlohmann::json out = {
+        {"player", sideJson(duel_.player)},
+        {"enemy", sideJson(duel_.enemy)},
+        {"turnState", turnStateOn_ ? "on" : "off"},
+        {"countdown", countdown_},
+        {"playerTurn", playerTurn_},
+        {"phase", phaseName(static_cast<int>(phase_))},
+        {"roundCount", counters_.roundCount},
+        {"picks",
+         {{"dmgVal", picks_.dmgVal},
+          {"shdVal", picks_.shdVal},
+          {"hpVal", picks_.hpVal},
+          {"spVal", picks_.spVal},
+          {"selections", picks_.selections}}},
+        {"hand", hand_},
+        {"counters",
+         {{"timeScore", counters_.timeScore},
+          {"timeBonus", counters_.timeBonus},
+          {"combatEffScore", counters_.combatEffScore},
+          {"comboScr", counters_.comboScr},
+          {"spellPointsSpent", counters_.spellPointsSpent},
+          {"calcRound", counters_.calcRound},
+          {"roundCount", counters_.roundCount}}},
+        {"timeStamp", timeStamp_},
+    };
+    const nlohmann::json extra = source_->inspect();
+    for (const auto& [key, value] : extra.items()) {
+        out[key] = value;
+    }
+    return out;
+}
+
+} // namespace tov::duel

@@ -1,0 +1,139 @@
+#pragma once
+
+// Everything the duel screen shows: the stage and its layers, the figures and their effects,
+// the head-up display, the player's card row and the floating numbers. It draws and animates;
+// the screen decides when.
+
+#include "duel/rules/cards.h"
+#include "duel/rules/duel_state.h"
+#include "duel/rules/resolution.h"
+#include "duel/screen/duel_config.h"
+#include "engine/display/display.h"
+
+#include <array>
+#include <functional>
+#include <string>
+
+namespace tov {
+class Random;
+}
+
+namespace tov::duel {
+
+class DuelView {
+  public:
+    struct Hooks {
+        std::function<void(const std::string& sound, int channel)> playSound; // 0: any channel
+        std::function<void(int position)> tapCard;                            // 1..5
+        std::function<void()> tapPlay, tapSpell;
+        // The side's figure ended a one-shot sequence: where it goes now.
+        std::function<rules::Pose(rules::Side)> poseAfter;
+    };
+
+    DuelView(Display& display, ScopeId scope, Random& random, const DuelConfig& config,
+             Hooks hooks);
+
+    // Builds every object in the scene's view, in drawing order.
+    void build(Group& root, const rules::DuelState& state);
+
+    // --- opening and end ---
+    void showFinalBattle();
+    void fadeDim(double alpha, TimeMs ms, Easing easing, std::function<void()> then = {});
+    void slideHudIn(std::function<void()> then);
+    void slideHudOut();
+    void playBegin(std::function<void()> then);
+    void showBanner(bool victory);
+    bool bannerHolds() const;
+    void fadeEndLayer(double alpha, TimeMs ms, std::function<void()> then);
+    void showDisconnected(std::function<void()> then);
+    void flash();
+
+    // --- the head-up display ---
+    void refreshSide(rules::Side side, const rules::SideState& s);
+    void refreshShieldLook(rules::Side side, const rules::SideState& s);
+    void showCountdown(int seconds);
+    void blankCountdown();
+    void fadeCountdownIn();
+    void fadeCountdownOut();
+    void showThinking(bool on);
+
+    // --- figures and effects ---
+    void playFigure(rules::Side side, const std::string& sequence);
+    void recoil(rules::Side side, TimeMs ms);
+    void recoilReturn(rules::Side side, TimeMs ms);
+    void slideBack(rules::Side side, TimeMs ms);
+    enum class Effect { Heal, Shield, SpellPoint, Spell, Attack };
+    void playEffect(rules::Side side, Effect effect);
+    void playCombo();
+    void shakeStage();
+    void throwNumber(const rules::FloatingNumber& number, rules::Side actor);
+
+    // --- the player's hand and the controls ---
+    void dealHand(const rules::Hand& hand, std::function<void()> dealt);
+    void setPicked(int position, bool picked);
+    void sweepHand(std::function<void()> swept);
+    void flashBar(const char* sequence);
+
+  private:
+    struct SideObjects {
+        Sprite* figure = nullptr;
+        Sprite* spell = nullptr;
+        Sprite* attack = nullptr;
+        Sprite* heal = nullptr;
+        Sprite* shield = nullptr;
+        Sprite* spellPoint = nullptr;
+        Sprite* frame = nullptr;
+        Sprite* frameShielded = nullptr;
+        Sprite* spellBar = nullptr;
+        Sprite* heart = nullptr;
+        std::array<Sprite*, 5> healthDigits{};
+        std::array<Sprite*, 2> shieldDigits{}; // tens, units
+        double homeX = 0;
+    };
+    SideObjects& of(rules::Side side) { return side == rules::Side::Player ? player_ : enemy_; }
+    void buildSide(Group& root, rules::Side side, const rules::SideState& s);
+    void buildSideHud(Group& hud, rules::Side side);
+    Sprite* effectSprite(Group& root, const AssetSpec& spec, double x, double y, bool mirrored,
+                         const std::string& name);
+    void buildHud(Group& root);
+    void buildControls(Group& root);
+    void dealCard(int index);
+    void sound(const std::string& file) { hooks_.playSound(file, 0); }
+    TweenId tween(Node* n, TweenTo to) { return display_.tween(n, std::move(to), scope_); }
+    TimerId after(TimeMs ms, std::function<void()> fn) {
+        return display_.clock().after(ms, std::move(fn), scope_);
+    }
+
+    Display& display_;
+    ScopeId scope_;
+    Random& random_;
+    DuelConfig config_;
+    Hooks hooks_;
+
+    Group* root_ = nullptr;
+    Image* stagePicture_ = nullptr;
+    Image* shakeCopy_ = nullptr;
+    Sprite* comboBanner_ = nullptr;
+    Rect* dim_ = nullptr;
+    Sprite* bar_ = nullptr;
+    Sprite* barFlash_ = nullptr;
+    Rect* endLayer_ = nullptr;
+    Rect* flash_ = nullptr;
+    Sprite* beginBanner_ = nullptr;
+    Sprite* victoryBanner_ = nullptr;
+    Sprite* defeatBanner_ = nullptr;
+    Image* finalBattle_ = nullptr;
+    Ref<Group> hud_;
+    std::array<Sprite*, 3> countdownDigits_{};
+    Sprite* think_ = nullptr;
+    SideObjects player_, enemy_;
+
+    // The current hand's row; rebuilt every player turn.
+    Ref<Group> row_;
+    std::array<Sprite*, 5> cards_{};
+    std::array<Sprite*, 5> markers_{};
+    rules::Hand hand_{};
+    std::function<void()> dealt_;
+};
+
+} // namespace tov::duel

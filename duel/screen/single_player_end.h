@@ -1,0 +1,35 @@
+#pragma once
+
+// What a finished single-player duel leaves behind: the story's progress in the shared cache,
+// the record rows, and where the game goes next.
+
+#include "duel/rules/scoring.h"
+
+#include <string>
+
+namespace tov {
+class TovCache;
+}
+namespace tov::store {
+class RecordStore;
+}
+
+namespace tov::duel {
+
+struct SinglePlayerDuel {
+    std::string timeStamp; // taken when the duel screen was built
+    int playerCharacter = 1;
+    int enemyCharacter = 1;
+    int stage = 1;
+    int difficulty = 3;
+};
+
+// Story victories advance `stage` and `enemyai`; the sixth writes the story's row (stage "6")
+// and, at Guardian, the achievement with the same time stamp. A single battle writes its row
+// either way; a story defeat writes nothing. Returns the next scene: "contscr" after a story
+// defeat, "sprankscr" otherwise. A store that is not open loses the rows and nothing else.
+std::string recordSinglePlayerDuel(TovCache& cache, store::RecordStore& records,
+                                   const SinglePlayerDuel& duel, bool victory,
+                                   const rules::FinalScores& scores);
+
+} // namespace tov::duel

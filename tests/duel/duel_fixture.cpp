@@ -1,0 +1,78 @@
+#include "tests/duel/duel_fixture.h"
+
+#include <filesystem>
+
+namespace tov::test {
+
+int drawFor(int kind) {
+    static constexpr std::array<int, 9> kDraws{0, 1, 7, 19, 37, 61, 79, 84, 89};
+    return kDraws.at(static_cast<size_t>(kind));
+}
+
+void DuelTest::startDuel(const DuelSetup& setup) {
+    game.skipLogo();
+    TovCache& c = game.cache();
+    c.set("playerchoice", setup.player);
+    c.set("stage", setup.stage);
+    c.set("difficulty", setup.difficulty);
+    c.set("enemyai", setup.enemyai);
+    c.set("gamemode", setup.story ? "Story" : "Single Battle");
+    for (const char* f : {"smcombatScore", "smspellScore", "smcomboScore", "smtechniqueScore"}) {
+        c.set(f, 0);
+    }
+    if (setup.story) {
+        c.set("slot" + std::to_string(setup.stage), setup.enemy);
+    } else {
+        game.push({setup.enemy});
+    }
+    game.push({setup.playerStarts ? 1 : 2});
+    game.audio(); // what the title played is not the duel's
+    ASSERT_EQ(game.command("goto spgamescreen").value("scene", ""), "spgamescreen");
+    game.advance(0);
+    ASSERT_EQ(game.scene(), "spgamescreen");
+}
+
+void DuelTest::skipOpening() {
+    game.advance(5000);
+}
+
+void DuelTest::queueHand(const std::array<int, 5>& kinds) {
+    game.push({50});
+    for (int k : kinds) {
+        game.push({drawFor(k)});
+    }
+}
+
+void DuelTest::queueAiTurn(const std::array<int, 5>& kinds, int t, int l, int a, int w) {
+    game.push({l, t});
+    for (int k : kinds) {
+        game.push({drawFor(k)});
+    }
+    game.push({a, w});
+}
+
+void DuelTest::pick(const std::vector<int>& positions) {
+    game.advance(2000);
+    for (int p : positions) {
+        ASSERT_TRUE(game.tapObject("card" + std::to_string(p))) << "card " << p;
+    }
+}
+
+nlohmann::json DuelTest::field(const std::string& object, const std::string& key) {
+    nlohmann::json o = game.object(object);
+    return o.is_null() ? o : o.value(key, nlohmann::json());
+}
+
+std::string DuelTest::waitLeave(long long maxMs) {
+    for (long long waited = 0; waited < maxMs && game.scene() == "spgamescreen"; waited += 100) {
+        game.advance(100);
+    }
+    return game.scene();
+}
+
+void DuelTest::screenshot(const std::string& name) {
+    std::filesystem::create_directories("/tmp/duel");
+    game.command("screenshot /tmp/duel/" + name + ".png");
+}
+
+} // namespace tov::test
