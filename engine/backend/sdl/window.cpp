@@ -15,6 +15,17 @@ std::unique_ptr<SdlWindow> SdlWindow::open(Engine& engine, std::string& error) {
         error = std::string("no display available (") + SDL_GetError() + "); run with --headless";
         return nullptr;
     }
+    // Without a display SDL may settle for a driver that draws nowhere; a window nobody sees
+    // is no use, so say so unless that driver was asked for.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") &&
+        !(asked && driver == asked)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        error = "no display available (SDL found only the \"" + driver +
+                "\" video driver); run with --headless";
+        return nullptr;
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     std::unique_ptr<SdlWindow> w(new SdlWindow(engine));
