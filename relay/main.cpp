@@ -17,6 +17,12 @@ int main(int argc, char** argv) {
         std::cerr << "tov-relay: " << error->message << "\n";
         return 2;
     }
+    // Caught before the port opens: a stop request that comes at once is still a clean stop.
+    asio::io_context signals;
+    asio::signal_set stopOn(signals, SIGINT, SIGTERM);
+    stopOn.async_wait([&](const std::error_code&, int signal) {
+        logToStderr(std::string("stopping on signal ") + std::to_string(signal));
+    });
     Server server(std::get<Settings>(parsed));
     try {
         server.start();
@@ -24,11 +30,6 @@ int main(int argc, char** argv) {
         std::cerr << "tov-relay: " << e.what() << "\n";
         return 1;
     }
-    asio::io_context signals;
-    asio::signal_set stopOn(signals, SIGINT, SIGTERM);
-    stopOn.async_wait([&](const std::error_code&, int signal) {
-        logToStderr(std::string("stopping on signal ") + std::to_string(signal));
-    });
     signals.run();
     server.stop();
     return 0;

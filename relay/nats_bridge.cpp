@@ -5,6 +5,8 @@
 #include <asio.hpp>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
@@ -77,7 +79,17 @@ struct NatsBridge::Impl {
         natsMsg_Destroy(msg);
     }
     static void onDisconnected(natsConnection*, void* closure) {
-        static_cast<Impl*>(closure)->log("NATS connection lost; reconnecting");
+        auto* self = static_cast<Impl*>(closure);
+        if (!self->closing) {
+            self->log("NATS connection lost; reconnecting");
+        }
+    }
+    // The library's last callback for a connection; until it has run, `this` must live.
+    static void onClosed(natsConnection*, void* closure) {
+        auto* self = static_cast<Impl*>(closure);
+        std::lock_guard lock(self->closedMutex);
+        self->closed = true;
+        self->closedSignal.notify_all();
     }
     static void onReconnected(natsConnection*, void* closure) {
         auto* self = static_cast<Impl*>(closure);
@@ -97,6 +109,10 @@ struct NatsBridge::Impl {
     std::thread thread;
     std::unordered_map<std::string, Channel> channels; // touched only on `loop`
     std::atomic<std::size_t> live{0};
+    std::atomic<bool> closing{false};
+    std::mutex closedMutex;
+    std::condition_variable closedSignal;
+    bool closed = false;
 };
 
 void NatsBridge::Impl::subscribe(const std::string& channel, Channel& entry) {
@@ -152,6 +168,7 @@ NatsBridge::NatsBridge(const std::string& url, std::chrono::milliseconds linger,
     natsOptions_UseGlobalMessageDelivery(impl->options, true);
     natsOptions_SetDisconnectedCB(impl->options, &Impl::onDisconnected, impl.get());
     natsOptions_SetReconnectedCB(impl->options, &Impl::onReconnected, impl.get());
+    natsOptions_SetClosedCB(impl->options, &Impl::onClosed, impl.get());
     s = natsConnection_Connect(&impl->connection, impl->options);
     if (s != NATS_OK) {
         fail("cannot connect to " + url, s);
@@ -174,7 +191,13 @@ NatsBridge::~NatsBridge() {
             natsSubscription_Destroy(entry.subscription);
         }
     }
+    impl->closing = true;
     natsConnection_Close(impl->connection);
+    {
+        // The library calls back from its own thread after Close returns.
+        std::unique_lock lock(impl->closedMutex);
+        impl->closedSignal.wait_for(lock, std::chrono::seconds(5), [&] { return impl->closed; });
+    }
     natsConnection_Destroy(impl->connection);
     natsOptions_Destroy(impl->options);
 }

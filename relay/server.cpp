@@ -6,6 +6,7 @@
 
 #include <asio.hpp>
 
+#include <algorithm>
 #include <deque>
 #include <iostream>
 #include <mutex>
@@ -112,10 +113,15 @@ class Connection : public std::enable_shared_from_this<Connection>, private Inpu
 
 class Worker {
   public:
-    Worker(Server::Impl& server) : server(server), readBuffer(64 * 1024) {}
+    explicit Worker(Server::Impl& server);
 
     void adopt(const std::shared_ptr<Connection>& connection) {
         connections.emplace(connection->id(), connection);
+        // Accepted just before the stop reached this loop: it would keep the loop alive.
+        if (stopping) {
+            connection->close(CloseReason::stopping);
+            return;
+        }
         connection->start();
     }
     void forget(std::uint64_t id) { connections.erase(id); }
@@ -123,6 +129,7 @@ class Worker {
     void leave(Connection* connection, const std::string& channel);
     void fanOut(const std::string& channel, const Frame& frame, const Connection* except);
     void closeAll(CloseReason reason) {
+        stopping = true;
         std::vector<std::shared_ptr<Connection>> all;
         for (auto& [id, c] : connections) {
             all.push_back(c);
@@ -136,6 +143,7 @@ class Worker {
     asio::io_context context{1};
     asio::executor_work_guard<asio::io_context::executor_type> keepRunning{context.get_executor()};
     std::thread thread;
+    bool stopping = false;
     std::vector<char> readBuffer; // shared by this loop's connections: idle ones hold none
     std::unordered_map<std::string, std::vector<Connection*>> channels;
     std::unordered_map<std::uint64_t, std::shared_ptr<Connection>> connections;
@@ -197,33 +205,26 @@ void Connection::waitReadable() {
 }
 
 void Connection::onReadable() {
+    // One read per wake-up: a busy sender cannot hold the loop, and what it adds to its
+    // partners' queues between two of their writes stays well under their limit.
     auto& buffer = worker.readBuffer;
-    // A few reads at most, so one busy sender cannot hold the loop.
-    for (int round = 0; round < 8; ++round) {
-        std::error_code ec;
-        const auto n = socket.read_some(asio::buffer(buffer), ec);
-        if (ec == asio::error::would_block) {
-            break;
-        }
-        if (ec == asio::error::eof) {
-            close(CloseReason::peerClosed);
-            return;
-        }
-        if (ec) {
-            close(CloseReason::readError);
-            return;
-        }
-        const auto violation = scanner.feed(std::string_view(buffer.data(), n), *this);
-        if (closed) {
-            return;
-        }
-        if (violation != Violation::none) {
-            close(closeReasonFor(violation));
-            return;
-        }
-        if (n < buffer.size()) {
-            break;
-        }
+    std::error_code ec;
+    const auto n = socket.read_some(asio::buffer(buffer), ec);
+    if (ec == asio::error::eof) {
+        close(CloseReason::peerClosed);
+        return;
+    }
+    if (ec && ec != asio::error::would_block) {
+        close(CloseReason::readError);
+        return;
+    }
+    const auto violation = scanner.feed(std::string_view(buffer.data(), n), *this);
+    if (closed) {
+        return;
+    }
+    if (violation != Violation::none) {
+        close(closeReasonFor(violation));
+        return;
     }
     waitReadable();
 }
@@ -301,6 +302,10 @@ void Connection::close(CloseReason reason) {
     queuedBytes = 0;
     worker.forget(connectionId);
 }
+
+Worker::Worker(Server::Impl& server)
+    : server(server),
+      readBuffer(std::clamp<std::size_t>(server.settings.maxQueueBytes / 4, 1024, 64 * 1024)) {}
 
 void Worker::join(Connection* connection, const std::string& channel) {
     auto& members = channels[channel];

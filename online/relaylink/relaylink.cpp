@@ -208,6 +208,10 @@ void RelayLink::deliverFrames() {
     // The buffer is searched afresh for every frame: a callback may publish, subscribe (the
     // buffer stays) or unsubscribe (the buffer empties) in between.
     while (auto payload = frame::takeMessage(buffer)) {
+        // A frame that could not fit the buffer is dropped whether or not it came in one read.
+        if (payload->size() > bufferCap) {
+            continue;
+        }
         auto message = nlohmann::json::parse(*payload, nullptr, false);
         if (message.is_discarded()) {
             continue;

@@ -37,7 +37,8 @@ struct Settings {
 // How long subscribe waits for a new connection to become writable.
 inline constexpr std::chrono::milliseconds subscribeWritableWait{3000};
 // Text outside frames is kept, but a server that sends only junk must not grow the buffer
-// without end: past this size the oldest text is dropped.
+// without end: past this size the oldest text is dropped, and a frame larger than this is
+// never delivered (the game's messages are far smaller).
 inline constexpr std::size_t bufferCap = 256 * 1024;
 // One poll reads at most this much, so a flooding server cannot hold the frame.
 inline constexpr std::size_t readPerPoll = 1024 * 1024;

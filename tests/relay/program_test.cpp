@@ -1,0 +1,78 @@
+// The tov-relay program itself: its exit codes and a clean stop on SIGINT and SIGTERM.
+
+#include "online/relaylink/framecodec.h"
+#include "tests/relay/support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+namespace tov::relay {
+namespace {
+
+using namespace tov::relay::testing;
+
+const std::string program = TOV_BINARY_DIR "/relay/tov-relay";
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string logPath(const std::string& name) {
+    return ::testing::TempDir() + "tov-relay-" + name + ".log";
+}
+
+class RelayProgramSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(RelayProgramSignal, StopsCleanlyClosingItsConnections) {
+    const auto port = freePort();
+    const auto log = logPath(std::to_string(GetParam()));
+    ChildProcess relay({program, "--listen", "127.0.0.1:" + std::to_string(port)}, log);
+    ASSERT_TRUE(eventually([&] { return listening(port); }));
+    RawClient client(port);
+    client.send(frame::subscriptionFrame("room"));
+
+    relay.signal(GetParam());
+    EXPECT_EQ(relay.waitExit(), 0);
+    EXPECT_TRUE(client.closedByPeer());
+    const auto text = readFile(log);
+    EXPECT_NE(text.find("stopping on signal " + std::to_string(GetParam())), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("stopped: "), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RelayProgramSignal, ::testing::Values(SIGINT, SIGTERM),
+                         [](const auto& info) {
+                             return info.param == SIGINT ? "SIGINT" : "SIGTERM";
+                         });
+
+TEST(RelayProgram, ExitCodesTellHelpBadArgumentsAndABusyPort) {
+    LocalRelay busy;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, ""},
+        {{"--max-frame-bytes", "lots"}, 2, "--max-frame-bytes wants a whole number"},
+        {{"--bogus"}, 2, "unknown option '--bogus'"},
+        {{"--listen", "127.0.0.1:" + std::to_string(busy.port())}, 1, "cannot listen on"},
+    };
+    for (const auto& c : cases) {
+        const auto log = logPath("exit");
+        std::vector<std::string> argv = {program};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        ChildProcess relay(argv, log);
+        EXPECT_EQ(relay.waitExit(), c.status) << c.args[0];
+        EXPECT_NE(readFile(log).find(c.says), std::string::npos) << readFile(log);
+    }
+}
+
+} // namespace
+} // namespace tov::relay

@@ -1,0 +1,281 @@
+// The game's relay client on real sockets: against the real relay, and against a scripted server
+// made by the test where the bytes on the wire and the moments they arrive must be exact.
+
+#include "online/relaylink/framecodec.h"
+#include "online/relaylink/relaylink.h"
+#include "tests/relay/support.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace tov::relaylink {
+namespace {
+
+using namespace tov::relay::testing;
+using nlohmann::json;
+
+// Every message the callback saw, with the number of the poll that delivered it.
+struct Inbox {
+    std::vector<json> messages;
+    std::vector<int> polls;
+    int poll = 0;
+
+    Callback callback() {
+        return [this](const json& m) {
+            messages.push_back(m);
+            polls.push_back(poll);
+        };
+    }
+};
+
+std::unique_ptr<RelayLink> linkTo(std::uint16_t port, WritableWait wait = waitWritable) {
+    return RelayLink::create({.server = "127.0.0.1", .port = port, .writableWait = wait});
+}
+
+// Polls the way the engine does, once a "frame", until `done` holds or the time is up.
+bool pollUntil(RelayLink& link, Inbox& inbox, const std::function<bool()>& done,
+               std::chrono::milliseconds limit = 5s) {
+    return eventually(
+        [&] {
+            ++inbox.poll;
+            link.enterFrame();
+            return done();
+        },
+        limit);
+}
+
+// Polls for a while; used where nothing may arrive.
+void pollFor(RelayLink& link, Inbox& inbox, std::chrono::milliseconds span) {
+    pollUntil(
+        link, inbox, [] { return false; }, span);
+}
+
+std::string frameOf(const json& message) {
+    return frame::messageFrame(message.dump());
+}
+
+TEST(RelayLinkCreate, NeedsAServerAndATcpPort) {
+    struct Case {
+        std::optional<std::string> server;
+        std::optional<int> port;
+        bool made;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", 1337, true}, {std::nullopt, 1337, false}, {"127.0.0.1", std::nullopt, false},
+        {"", 1337, false},         {"127.0.0.1", 0, false},     {"127.0.0.1", 70000, false},
+    };
+    for (const auto& c : cases) {
+        const bool made = RelayLink::create({.server = c.server, .port = c.port}) != nullptr;
+        EXPECT_EQ(made, c.made) << c.server.value_or("(none)") << ":" << c.port.value_or(-1);
+    }
+}
+
+class RelayLinkOnRelay : public ::testing::Test {
+  protected:
+    LocalRelay relay;
+    Inbox inbox;
+};
+
+TEST_F(RelayLinkOnRelay, SubscribeWithoutChannelJoinsTestChannelBothWays) {
+    auto link = linkTo(relay.port());
+    ASSERT_TRUE(link->subscribe());
+    EXPECT_EQ(link->channelName(), "test-channel");
+    auto peer = subscriber(relay.port(), "test-channel");
+    ASSERT_TRUE(subscribedAtLeast(relay, 2));
+
+    const json hello = {{"action", "broadcast"}, {"clientid", "abc123"}};
+    ASSERT_TRUE(link->publish(hello));
+    EXPECT_EQ(peer.readExactly(frameOf(hello).size()), frameOf(hello));
+
+    // The default callback does nothing, and nothing breaks when a frame arrives for it.
+    peer.send(frameOf(hello));
+    EXPECT_TRUE(eventually([&] { return relay.stats().framesOut >= 2; }));
+    pollFor(*link, inbox, 50ms);
+    EXPECT_TRUE(link->connected());
+}
+
+TEST_F(RelayLinkOnRelay, FramesArriveInOrderAndANonJsonPayloadIsSkipped) {
+    auto link = linkTo(relay.port());
+    ASSERT_TRUE(link->subscribe("tdrt-mm", inbox.callback()));
+    auto peer = subscriber(relay.port(), "tdrt-mm");
+    ASSERT_TRUE(subscribedAtLeast(relay, 2));
+
+    peer.send(frameOf({{"n", 1}}) + frame::messageFrame("{not json") + "\r\n" +
+              frameOf({{"n", 2}}) + frameOf({{"n", 3}}));
+    ASSERT_TRUE(pollUntil(*link, inbox, [&] { return inbox.messages.size() >= 2; }));
+    pollFor(*link, inbox, 50ms);
+    EXPECT_EQ(inbox.messages, (std::vector<json>{{{"n", 1}}, {{"n", 2}}, {{"n", 3}}}));
+    EXPECT_EQ(link->bufferText(), "");
+}
+
+TEST_F(RelayLinkOnRelay, PublishBeforeSubscribeSendsNothing) {
+    auto link = linkTo(relay.port());
+    EXPECT_FALSE(link->publish({{"action", "turn"}}));
+    EXPECT_FALSE(link->reconnect());
+    EXPECT_FALSE(link->connected());
+    EXPECT_EQ(relay.stats().accepted, 0u);
+}
+
+TEST_F(RelayLinkOnRelay, AfterUnsubscribePublishFailsAndJoinsTheRememberedChannelAgain) {
+    auto link = linkTo(relay.port());
+    ASSERT_TRUE(link->subscribe("duel-7", inbox.callback()));
+    auto peer = subscriber(relay.port(), "duel-7");
+    ASSERT_TRUE(subscribedAtLeast(relay, 2));
+
+    link->unsubscribe();
+    EXPECT_FALSE(link->connected());
+    EXPECT_EQ(link->bufferText(), "");
+    EXPECT_FALSE(link->publish({{"lost", true}}));
+    EXPECT_TRUE(link->connected());
+    ASSERT_TRUE(subscribedAtLeast(relay, 3));
+
+    ASSERT_TRUE(link->publish({{"kept", true}}));
+    EXPECT_EQ(peer.readExactly(frameOf({{"kept", true}}).size()), frameOf({{"kept", true}}));
+    // The remembered callback came along.
+    peer.send(frameOf({{"back", 1}}));
+    EXPECT_TRUE(pollUntil(*link, inbox, [&] { return inbox.messages.size() == 1; }));
+}
+
+TEST(RelayLinkServerGone, PublishFailsReconnectsAndTheNextOneIsSent) {
+    const auto port = freePort();
+    Inbox inbox;
+    auto first = std::make_unique<LocalRelay>(relay::Settings{}, port);
+    auto link = linkTo(port);
+    ASSERT_TRUE(link->subscribe("room", inbox.callback()));
+    ASSERT_TRUE(subscribedAtLeast(*first, 1));
+
+    // The relay restarts: every connection it held is closed.
+    first.reset();
+    LocalRelay second({}, port);
+    auto peer = subscriber(port, "room");
+    ASSERT_TRUE(subscribedAtLeast(second, 1));
+    pollFor(*link, inbox, 20ms); // receiving stops silently
+
+    EXPECT_FALSE(link->publish({{"n", 1}}));
+    ASSERT_TRUE(subscribedAtLeast(second, 2));
+    ASSERT_TRUE(link->publish({{"n", 2}}));
+    EXPECT_EQ(peer.readExactly(frameOf({{"n", 2}}).size()), frameOf({{"n", 2}}));
+}
+
+TEST(RelayLinkServerGone, NoServerMeansSubscribeAndEveryPublishFail) {
+    auto link = linkTo(freePort());
+    EXPECT_FALSE(link->subscribe("room"));
+    EXPECT_FALSE(link->connected());
+    EXPECT_FALSE(link->publish({{"n", 1}}));
+    EXPECT_FALSE(link->reconnect());
+    link->enterFrame(); // no connection: nothing happens
+}
+
+// Against a server that the test drives byte by byte.
+class RelayLinkOnScript : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        link = linkTo(script.port());
+        ASSERT_TRUE(link->subscribe("room", inbox.callback()));
+        fd = script.accept();
+        ASSERT_GE(fd, 0);
+        const auto subscription = frame::subscriptionFrame("room");
+        ASSERT_EQ(readExactly(fd, subscription.size()), subscription);
+    }
+    void TearDown() override {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    // Sends and gives loopback a moment so the bytes wait in the client's socket.
+    void arrive(const std::string& bytes) {
+        sendAll(fd, bytes);
+        std::this_thread::sleep_for(5ms);
+    }
+
+    ScriptedServer script;
+    std::unique_ptr<RelayLink> link;
+    Inbox inbox;
+    int fd = -1;
+};
+
+TEST_F(RelayLinkOnScript, TwoFramesInOneReadAreDeliveredInTheSamePoll) {
+    arrive(frameOf({{"n", 1}}) + frameOf({{"n", 2}}));
+    ASSERT_TRUE(pollUntil(*link, inbox, [&] { return !inbox.messages.empty(); }));
+    ASSERT_EQ(inbox.messages, (std::vector<json>{{{"n", 1}}, {{"n", 2}}}));
+    EXPECT_EQ(inbox.polls[0], inbox.polls[1]);
+}
+
+TEST_F(RelayLinkOnScript, AFrameSplitAcrossReadsAndLineBreaksIsDeliveredOnceWhenItsEndArrives) {
+    const std::vector<std::string> pieces = {"__JSON__ST", "ART__{\"action\":\r\n\"tu",
+                                             "rn\"}__JSON_\r", "\n_END__\r\n"};
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+        arrive(pieces[i]);
+        pollFor(*link, inbox, 10ms);
+        EXPECT_TRUE(inbox.messages.empty()) << "after piece " << i;
+    }
+    arrive(pieces.back());
+    ASSERT_TRUE(pollUntil(*link, inbox, [&] { return !inbox.messages.empty(); }));
+    pollFor(*link, inbox, 20ms);
+    EXPECT_EQ(inbox.messages, (std::vector<json>{{{"action", "turn"}}}));
+    EXPECT_EQ(link->bufferText(), "");
+}
+
+TEST_F(RelayLinkOnScript, TextOutsideFramesStaysInTheBufferAndLaterFramesStillCome) {
+    arrive("hello\r\n" + frameOf({{"n", 1}}) + " between " + frameOf({{"n", 2}}) + "tail");
+    ASSERT_TRUE(pollUntil(*link, inbox, [&] { return inbox.messages.size() == 2; }));
+    EXPECT_EQ(link->bufferText(), "hello between tail");
+}
+
+TEST_F(RelayLinkOnScript, GarbageAndAnOversizedFrameNeitherGrowTheBufferNorStopLaterFrames) {
+    const std::string junk(600 * 1024, 'x');
+    const std::string huge = frameOf({{"blob", std::string(bufferCap + 1024, 'y')}});
+    std::thread writer([&] { sendAll(fd, junk + huge + frameOf({{"n", 1}})); });
+    const bool delivered = pollUntil(*link, inbox, [&] {
+        EXPECT_LE(link->bufferText().size(), bufferCap);
+        return !inbox.messages.empty();
+    });
+    writer.join();
+    ASSERT_TRUE(delivered);
+    EXPECT_EQ(inbox.messages, (std::vector<json>{{{"n", 1}}}));
+}
+
+TEST_F(RelayLinkOnScript, TheCallbackMayPublishAndSubscribeWhileTheRestIsDelivered) {
+    const Callback onMessage = [&](const json& m) {
+        inbox.messages.push_back(m);
+        if (m["n"] == 1) {
+            EXPECT_TRUE(link->subscribe("private-42", onMessage));
+        } else {
+            EXPECT_TRUE(link->publish({{"ack", m["n"]}}));
+        }
+    };
+    link->subscribe("room", onMessage);
+    ::close(fd);
+    fd = script.accept();
+    ASSERT_GE(fd, 0);
+    readExactly(fd, frame::subscriptionFrame("room").size());
+
+    arrive(frameOf({{"n", 1}}) + frameOf({{"n", 2}}));
+    ASSERT_TRUE(pollUntil(*link, inbox, [&] { return inbox.messages.size() == 2; }));
+    EXPECT_EQ(link->channelName(), "private-42");
+
+    const int second = script.accept();
+    ASSERT_GE(second, 0);
+    const std::string expected = frame::subscriptionFrame("private-42") + frameOf({{"ack", 2}});
+    EXPECT_EQ(readExactly(second, expected.size()), expected);
+    ::close(second);
+}
+
+TEST(RelayLinkNeverWritable, SubscribeIsTrueAfterTheWaitAndSendsNoFrame) {
+    ScriptedServer script;
+    std::vector<std::chrono::milliseconds> waits;
+    auto link = linkTo(script.port(), [&](int, std::chrono::milliseconds limit) {
+        waits.push_back(limit);
+        return false;
+    });
+    EXPECT_TRUE(link->subscribe("room"));
+    EXPECT_EQ(waits, std::vector<std::chrono::milliseconds>{3000ms});
+    const int fd = script.accept();
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(readFor(fd, 100ms), "");
+    ::close(fd);
+}
+
+} // namespace
+} // namespace tov::relaylink

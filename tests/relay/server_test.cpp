@@ -1,0 +1,217 @@
+// The relay server on real sockets: forwarding, and each of its defences triggered with the
+// connection closed, the reason logged and everyone else unaffected.
+
+#include "online/relaylink/framecodec.h"
+#include "tests/relay/support.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace tov::relay {
+namespace {
+
+using namespace tov::relay::testing;
+
+std::string numbered(int n) {
+    return frame::messageFrame(R"({"action":"turn","n":)" + std::to_string(n) + "}");
+}
+
+// A pair on one channel still exchanges frames both ways.
+void expectPairWorks(std::uint16_t port, RawClient& a, RawClient& b) {
+    const auto ping = frame::messageFrame(R"({"action":"kA"})");
+    a.send(ping);
+    EXPECT_EQ(b.readExactly(ping.size()), ping) << "port " << port;
+    b.send(ping);
+    EXPECT_EQ(a.readExactly(ping.size()), ping) << "port " << port;
+}
+
+class RelayFanOut : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(RelayFanOut, FramesGoUnchangedAndInOrderToTheOthersOfTheChannelOnly) {
+    Settings settings;
+    settings.threads = GetParam();
+    LocalRelay relay(settings);
+    auto sender = subscriber(relay.port(), "room");
+    std::vector<RawClient> listeners;
+    for (int i = 0; i < 6; ++i) {
+        listeners.push_back(subscriber(relay.port(), "room"));
+    }
+    auto elsewhere = subscriber(relay.port(), "room2");
+    ASSERT_TRUE(subscribedAtLeast(relay, 8));
+
+    // Line breaks between frames and frames cut across sends are all tolerated.
+    std::string expected;
+    for (int n = 0; n < 200; ++n) {
+        expected += numbered(n);
+    }
+    std::string wire;
+    for (int n = 0; n < 200; ++n) {
+        wire += numbered(n) + (n % 3 == 0 ? "\r\n" : "");
+    }
+    for (std::size_t at = 0; at < wire.size(); at += 97) {
+        sender.send(wire.substr(at, 97));
+    }
+    for (auto& l : listeners) {
+        EXPECT_EQ(l.readExactly(expected.size()), expected);
+    }
+    EXPECT_EQ(sender.readFor(100ms), "") << "no echo to the sender";
+    EXPECT_EQ(elsewhere.readFor(10ms), "") << "nothing to another channel";
+    EXPECT_EQ(relay.stats().framesIn, 200u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, RelayFanOut, ::testing::Values(1u, 4u));
+
+TEST(RelayServer, FramesReachOnlyThoseSubscribedAtThatMoment) {
+    LocalRelay relay;
+    auto a = subscriber(relay.port(), "room");
+    ASSERT_TRUE(subscribedAtLeast(relay, 1));
+    a.send(numbered(1));
+    ASSERT_TRUE(eventually([&] { return relay.stats().framesIn == 1; }));
+    auto late = subscriber(relay.port(), "room");
+    ASSERT_TRUE(subscribedAtLeast(relay, 2));
+    a.send(numbered(2));
+    EXPECT_EQ(late.readExactly(numbered(2).size()), numbered(2));
+}
+
+struct LimitCase {
+    const char* name;
+    std::function<void(Settings&)> tighten;
+    std::string offence; // sent after the offender's own bytes below
+    bool subscribeFirst;
+    CloseReason reason;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RelayLimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(RelayLimit, TheOffenderIsClosedWithItsReasonLoggedAndOthersCarryOn) {
+    const auto& c = GetParam();
+    Settings settings;
+    c.tighten(settings);
+    LocalRelay relay(settings);
+    auto a = subscriber(relay.port(), "room");
+    auto b = subscriber(relay.port(), "room");
+    ASSERT_TRUE(subscribedAtLeast(relay, 2));
+
+    RawClient offender(relay.port());
+    if (c.subscribeFirst) {
+        offender.send(frame::subscriptionFrame("room"));
+    }
+    offender.send(c.offence);
+    EXPECT_TRUE(offender.closedByPeer());
+    EXPECT_TRUE(eventually([&] { return relay.stats().closedFor(c.reason) == 1; }));
+    EXPECT_TRUE(relay.log.contains(describe(c.reason))) << c.name;
+    for (const auto& line : relay.log.lines()) {
+        EXPECT_EQ(line.find("SECRET"), std::string::npos) << "payload in the log: " << line;
+    }
+    EXPECT_EQ(a.readFor(20ms), "") << "the offending frame went nowhere";
+    expectPairWorks(relay.port(), a, b);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Defences, RelayLimit,
+    ::testing::Values(
+        LimitCase{"ChannelNameTooLong", [](Settings& s) { s.input.maxChannelName = 8; },
+                  frame::subscriptionFrame("SECRET-123"), false, CloseReason::channelNameTooLong},
+        LimitCase{"ChannelNameNotPrintable", [](Settings&) {},
+                  frame::subscriptionFrame(std::string("SECRET\0x", 8)), false,
+                  CloseReason::channelNameNotPrintable},
+        LimitCase{"FrameTooLarge", [](Settings& s) { s.input.maxFrameBytes = 64; },
+                  frame::messageFrame(R"({"SECRET":")" + std::string(60, 'x') + "\"}"), true,
+                  CloseReason::frameTooLarge},
+        LimitCase{"JunkOutsideFrames", [](Settings& s) { s.input.maxJunkBytes = 100; },
+                  "SECRET" + std::string(200, '#'), true, CloseReason::tooMuchJunk},
+        LimitCase{"NoSubscriptionInTime",
+                  [](Settings& s) { s.subscribeTimeout = std::chrono::milliseconds(100); }, "",
+                  false, CloseReason::subscribeTimeout}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RelayServer, ASubscriptionInTimeIsNotClosedByTheTimer) {
+    Settings settings;
+    settings.subscribeTimeout = std::chrono::milliseconds(50);
+    LocalRelay relay(settings);
+    auto a = subscriber(relay.port(), "room");
+    auto b = subscriber(relay.port(), "room");
+    ASSERT_TRUE(subscribedAtLeast(relay, 2));
+    std::this_thread::sleep_for(150ms);
+    expectPairWorks(relay.port(), a, b);
+    EXPECT_EQ(relay.stats().closedFor(CloseReason::subscribeTimeout), 0u);
+}
+
+TEST(RelayServer, ConnectionsOverTheLimitAreRefusedAndAFreedPlaceIsTakenAgain) {
+    Settings settings;
+    settings.maxConnections = 2;
+    LocalRelay relay(settings);
+    auto a = subscriber(relay.port(), "room");
+    auto b = std::make_unique<RawClient>(subscriber(relay.port(), "room"));
+    ASSERT_TRUE(subscribedAtLeast(relay, 2));
+
+    RawClient third(relay.port());
+    EXPECT_TRUE(third.closedByPeer());
+    EXPECT_EQ(relay.stats().refused, 1u);
+    EXPECT_TRUE(relay.log.contains("limit of 2 reached"));
+
+    b.reset();
+    ASSERT_TRUE(eventually([&] { return relay.stats().open == 1; }));
+    auto c = subscriber(relay.port(), "room");
+    ASSERT_TRUE(subscribedAtLeast(relay, 3));
+    expectPairWorks(relay.port(), a, c);
+}
+
+TEST(RelayServer, ASubscriberThatDoesNotReadIsClosedWhileItsPartnerGetsEverything) {
+    Settings settings;
+    settings.maxQueueBytes = 16 * 1024;
+    LocalRelay relay(settings);
+    auto sender = subscriber(relay.port(), "room");
+    RawClient slow(relay.port());
+    slow.setReceiveBuffer(4096);
+    slow.send(frame::subscriptionFrame("room"));
+    auto partner = subscriber(relay.port(), "room");
+    ASSERT_TRUE(subscribedAtLeast(relay, 3));
+
+    // Far more than the slow reader's socket buffers and queue can hold.
+    const std::string padding(4000, 'p');
+    std::string expected;
+    for (int n = 0; n < 4000; ++n) {
+        expected +=
+            frame::messageFrame(R"({"n":)" + std::to_string(n) + R"(,"pad":")" + padding + "\"}");
+    }
+    std::thread writer([&] { sender.send(expected); });
+    const auto got = partner.readExactly(expected.size(), 30s);
+    writer.join();
+    EXPECT_TRUE(got == expected) << "the partner got " << got.size() << " of " << expected.size();
+    EXPECT_TRUE(eventually([&] { return relay.stats().closedFor(CloseReason::slowReader) == 1; }));
+    EXPECT_TRUE(relay.log.contains(describe(CloseReason::slowReader)));
+    // Its socket is gone on the relay's side (what it still holds in the kernel drains slowly).
+    EXPECT_EQ(relay.stats().open, 2u);
+    expectPairWorks(relay.port(), sender, partner);
+}
+
+TEST(RelayServer, StoppingClosesEveryConnectionAndCountsThem) {
+    LocalRelay relay;
+    auto a = subscriber(relay.port(), "room");
+    RawClient idle(relay.port());
+    ASSERT_TRUE(subscribedAtLeast(relay, 1));
+    ASSERT_TRUE(eventually([&] { return relay.stats().open == 2; }));
+    relay.get().stop();
+    EXPECT_TRUE(a.closedByPeer());
+    EXPECT_TRUE(idle.closedByPeer());
+    EXPECT_EQ(relay.stats().closedFor(CloseReason::stopping), 2u);
+    EXPECT_TRUE(relay.log.contains("stopped: 2 accepted"));
+}
+
+TEST(RelayServer, AnAddressInUseIsReportedNotIgnored) {
+    LocalRelay first;
+    Settings settings;
+    settings.listenAddress = "127.0.0.1";
+    settings.listenPort = first.port();
+    Server second(settings, [](std::string_view) {});
+    EXPECT_THROW(second.start(), std::runtime_error);
+}
+
+} // namespace
+} // namespace tov::relay

@@ -1,0 +1,297 @@
+#include "tests/relay/support.h"
+
+#include "online/relaylink/framecodec.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+namespace tov::relay::testing {
+
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+LogSink CapturedLog::sink() {
+    return [shared = shared](std::string_view line) {
+        std::lock_guard lock(shared->mutex);
+        shared->lines.emplace_back(line);
+    };
+}
+
+bool CapturedLog::contains(const std::string& text) const {
+    std::lock_guard lock(shared->mutex);
+    for (const auto& l : shared->lines) {
+        if (l.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> CapturedLog::lines() const {
+    std::lock_guard lock(shared->mutex);
+    return shared->lines;
+}
+
+LocalRelay::LocalRelay(Settings settings, std::uint16_t port) {
+    settings.listenAddress = "127.0.0.1";
+    settings.listenPort = port;
+    server = std::make_unique<Server>(std::move(settings), log.sink());
+    server->start();
+}
+
+namespace {
+
+sockaddr_in loopback(std::uint16_t port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+bool waitReadable(int fd, std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, static_cast<int>(std::max<long>(0, left.count()))) > 0;
+}
+
+} // namespace
+
+void sendAll(int fd, const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const auto n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            throw std::runtime_error("send failed");
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+std::string readExactly(int fd, std::size_t bytes, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::string got;
+    char chunk[65536];
+    while (got.size() < bytes && waitReadable(fd, deadline)) {
+        const auto n = ::recv(fd, chunk, std::min(sizeof chunk, bytes - got.size()), 0);
+        if (n <= 0) {
+            break;
+        }
+        got.append(chunk, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+std::string readFor(int fd, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::string got;
+    char chunk[65536];
+    while (waitReadable(fd, deadline)) {
+        const auto n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) {
+            break;
+        }
+        got.append(chunk, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+RawClient::RawClient(std::uint16_t port) {
+    sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto a = loopback(port);
+    if (::connect(sock, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+        ::close(sock);
+        throw std::runtime_error("cannot connect to 127.0.0.1:" + std::to_string(port));
+    }
+    const int one = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+RawClient::RawClient(RawClient&& other) noexcept : sock(std::exchange(other.sock, -1)) {}
+
+RawClient::~RawClient() {
+    if (sock >= 0) {
+        ::close(sock);
+    }
+}
+
+void RawClient::send(const std::string& bytes) {
+    sendAll(sock, bytes);
+}
+
+std::string RawClient::readExactly(std::size_t bytes, std::chrono::milliseconds limit) {
+    return testing::readExactly(sock, bytes, limit);
+}
+
+std::string RawClient::readFor(std::chrono::milliseconds limit) {
+    return testing::readFor(sock, limit);
+}
+
+bool RawClient::closedByPeer(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    char chunk[65536];
+    while (waitReadable(sock, deadline)) {
+        const auto n = ::recv(sock, chunk, sizeof chunk, 0);
+        if (n == 0 || (n < 0 && errno == ECONNRESET)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void RawClient::setReceiveBuffer(int bytes) {
+    ::setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+}
+
+RawClient subscriber(std::uint16_t port, const std::string& channel) {
+    RawClient c(port);
+    c.send(frame::subscriptionFrame(channel));
+    return c;
+}
+
+bool subscribedAtLeast(const LocalRelay& relay, std::uint64_t n) {
+    return eventually([&] { return relay.stats().subscribed >= n; });
+}
+
+ScriptedServer::ScriptedServer() {
+    listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    auto a = loopback(0);
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(listener, 16) != 0) {
+        throw std::runtime_error("scripted server cannot listen");
+    }
+    socklen_t len = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    boundPort = ntohs(a.sin_port);
+}
+
+ScriptedServer::~ScriptedServer() {
+    closeListener();
+}
+
+void ScriptedServer::closeListener() {
+    if (listener >= 0) {
+        ::close(listener);
+    }
+    listener = -1;
+}
+
+int ScriptedServer::accept(std::chrono::milliseconds limit) {
+    if (!waitReadable(listener, std::chrono::steady_clock::now() + limit)) {
+        return -1;
+    }
+    return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+}
+
+std::uint16_t freePort() {
+    ScriptedServer probe;
+    return probe.port();
+}
+
+bool listening(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto a = loopback(port);
+    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& stderrFile) {
+    std::vector<char*> args;
+    for (const auto& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    pid = ::fork();
+    if (pid == 0) {
+        const char* to = stderrFile.empty() ? "/dev/null" : stderrFile.c_str();
+        const int err = ::open(to, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(err, 2);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    if (pid < 0) {
+        throw std::runtime_error("cannot start " + argv.front());
+    }
+}
+
+ChildProcess::~ChildProcess() {
+    kill();
+}
+
+void ChildProcess::signal(int sig) {
+    if (pid > 0) {
+        ::kill(pid, sig);
+    }
+}
+
+std::optional<int> ChildProcess::waitExit(std::chrono::milliseconds limit) {
+    std::optional<int> status;
+    eventually(
+        [&] {
+            int raw = 0;
+            if (pid > 0 && ::waitpid(pid, &raw, WNOHANG) == pid) {
+                pid = -1;
+                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            }
+            return status.has_value();
+        },
+        limit);
+    return status;
+}
+
+void ChildProcess::kill() {
+    if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+}
+
+bool NatsServer::available() {
+    return ::access(binary, X_OK) == 0;
+}
+
+NatsServer::NatsServer() : port(freePort()) {
+    start();
+}
+
+void NatsServer::start() {
+    process = std::make_unique<ChildProcess>(
+        std::vector<std::string>{binary, "-a", "127.0.0.1", "-p", std::to_string(port)});
+    if (!eventually([&] { return listening(port); })) {
+        throw std::runtime_error("nats-server did not start on port " + std::to_string(port));
+    }
+}
+
+void NatsServer::stop() {
+    process.reset();
+}
+
+} // namespace tov::relay::testing

@@ -1,0 +1,134 @@
+#pragma once
+
+// Helpers for the relay tests: a relay on a free port with its log captured, raw sockets that
+// speak bytes, a scripted server made by the test, and polling with a deadline.
+
+#include "relay/server.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tov::relay::testing {
+
+using namespace std::chrono_literals;
+
+// Polls `done` until it holds or `limit` passes; true when it held.
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s);
+
+class CapturedLog {
+  public:
+    LogSink sink();
+    bool contains(const std::string& text) const;
+    std::vector<std::string> lines() const;
+
+  private:
+    struct Shared {
+        mutable std::mutex mutex;
+        std::vector<std::string> lines;
+    };
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+};
+
+// A relay on 127.0.0.1 and a free port, or on `port` when one is given (a restarted relay).
+class LocalRelay {
+  public:
+    explicit LocalRelay(Settings settings = {}, std::uint16_t port = 0);
+    std::uint16_t port() const { return server->port(); }
+    Stats stats() const { return server->stats(); }
+    Server& get() { return *server; }
+    CapturedLog log;
+
+  private:
+    std::unique_ptr<Server> server;
+};
+
+// A blocking TCP connection driven byte by byte.
+class RawClient {
+  public:
+    explicit RawClient(std::uint16_t port);
+    RawClient(RawClient&& other) noexcept;
+    ~RawClient();
+    void send(const std::string& bytes);
+    // Reads until `bytes` are in, the peer closes, or the deadline passes; returns what came.
+    std::string readExactly(std::size_t bytes, std::chrono::milliseconds limit = 5s);
+    // Everything that arrives within `limit`.
+    std::string readFor(std::chrono::milliseconds limit);
+    // True when the peer closes (or resets) the connection within `limit`.
+    bool closedByPeer(std::chrono::milliseconds limit = 5s);
+    void setReceiveBuffer(int bytes);
+    int fd() const { return sock; }
+
+  private:
+    int sock = -1;
+};
+
+// A raw connection that has sent its subscription frame for `channel`.
+RawClient subscriber(std::uint16_t port, const std::string& channel);
+// True once the relay has counted `n` subscriptions in all.
+bool subscribedAtLeast(const LocalRelay& relay, std::uint64_t n);
+
+// Accepts connections on 127.0.0.1 and a free port and does what the test says.
+class ScriptedServer {
+  public:
+    ScriptedServer();
+    ~ScriptedServer();
+    std::uint16_t port() const { return boundPort; }
+    // The next connection, or -1 when none comes within `limit`. The test owns the fd.
+    int accept(std::chrono::milliseconds limit = 5s);
+    void closeListener();
+
+  private:
+    int listener = -1;
+    std::uint16_t boundPort = 0;
+};
+
+void sendAll(int fd, const std::string& bytes);
+// Reads from `fd` until `bytes` are in, the peer closes, or the deadline passes.
+std::string readExactly(int fd, std::size_t bytes, std::chrono::milliseconds limit = 5s);
+std::string readFor(int fd, std::chrono::milliseconds limit);
+
+// A port nothing listens on right now.
+std::uint16_t freePort();
+
+// True when something accepts TCP connections on 127.0.0.1:`port`.
+bool listening(std::uint16_t port);
+
+// A program run by the test in its own process; killed (SIGKILL) when the object goes.
+class ChildProcess {
+  public:
+    // Standard error goes to `stderrFile` when one is given, else to /dev/null.
+    ChildProcess(const std::vector<std::string>& argv, const std::string& stderrFile = {});
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    void signal(int sig);
+    // The exit status once the process has ended within `limit`; nothing otherwise.
+    std::optional<int> waitExit(std::chrono::milliseconds limit = 5s);
+    void kill();
+
+  private:
+    int pid = -1;
+};
+
+// Debian's nats-server on 127.0.0.1 and a free port, started by the test.
+class NatsServer {
+  public:
+    static constexpr const char* binary = "/usr/sbin/nats-server";
+    static bool available();
+    NatsServer();
+    std::string url() const { return "nats://127.0.0.1:" + std::to_string(port); }
+    void stop();
+    // Starts again on the same port.
+    void start();
+
+  private:
+    std::uint16_t port;
+    std::unique_ptr<ChildProcess> process;
+};
+
+} // namespace tov::relay::testing
