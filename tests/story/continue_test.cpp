@@ -77,13 +77,8 @@ TEST_F(ContinueTest, YesStopsAHeartThenFadesToTheSameStage) {
     EXPECT_DOUBLE_EQ(alpha("fsTransOut"), 0);
     EXPECT_EQ(game.cache().getInt("continues"), 2);
     game.advance(250);
-    double midway = alpha("fsTransOut");
-    EXPECT_GT(midway, 0);
-    EXPECT_LT(midway, 1);
-    game.advance(249);
-    EXPECT_EQ(game.scene(), "contscr");
-    game.advance(1);
-    EXPECT_EQ(game.scene(), "loadscr");
+    expectMidFade("fsTransOut");
+    expectLeavesAfter(250, "contscr", "loadscr");
     EXPECT_EQ(game.cache().getInt("continues"), 1);
     EXPECT_EQ(game.cache().getInt("stage"), 4);
     EXPECT_EQ(game.cache().getInt("enemyai"), 4);
@@ -97,10 +92,7 @@ TEST_F(ContinueTest, NoShowsGameOverAndReachesTheTitleSixSecondsLater) {
     EXPECT_FALSE(shown("continue"));
     for (const char* heart : {"heartObj31", "heartObj32", "heartObj33"})
         EXPECT_FALSE(shown(heart)) << heart;
-    game.advance(5999);
-    EXPECT_EQ(game.scene(), "contscr");
-    game.advance(1);
-    EXPECT_EQ(game.scene(), "titlescreen");
+    expectLeavesAfter(6000, "contscr", "titlescreen");
     EXPECT_EQ(game.cache().getInt("continues"), 3);
 }
 
@@ -114,10 +106,7 @@ TEST_F(ContinueTest, WithoutContinuesGameOverComesAtOnceAndTheTitleThreeSecondsL
     game.tapObject("yesHitZone");
     EXPECT_EQ(TestGame::played(game.audio()), std::vector<std::string>{"ui-finalhit.wav"});
     EXPECT_EQ(game.cache().getInt("continues"), 0);
-    game.advance(2999);
-    EXPECT_EQ(game.scene(), "contscr");
-    game.advance(1);
-    EXPECT_EQ(game.scene(), "titlescreen");
+    expectLeavesAfter(3000, "contscr", "titlescreen");
 }
 
 struct FirstChoice {
@@ -139,10 +128,7 @@ TEST_P(FirstChoiceTest, OnlyTheFirstTapActsButEveryTapSounds) {
     ASSERT_TRUE(game.tapObject("yesHitZone"));
     EXPECT_EQ(TestGame::played(game.audio()), c.sounds);
 
-    game.advance(c.landsAfter - 101);
-    EXPECT_EQ(game.scene(), "contscr");
-    game.advance(1);
-    EXPECT_EQ(game.scene(), c.landsOn);
+    expectLeavesAfter(c.landsAfter - 100, "contscr", c.landsOn);
     EXPECT_EQ(game.cache().getInt("continues"), c.continuesAfter);
 }
 

@@ -71,13 +71,8 @@ TEST_F(CreditsTest, ButtonWorksFromTenSecondsAndLeavesOnce) {
     EXPECT_TRUE(entries(journal, "fadeout").empty()) << "a second tap started a second exit";
 
     game.advance(1000);
-    double cover = alpha("cover");
-    EXPECT_GT(cover, 0);
-    EXPECT_LT(cover, 1);
-    game.advance(1499);
-    EXPECT_EQ(game.scene(), "tovcredits");
-    game.advance(1);
-    EXPECT_EQ(game.scene(), "titlescreen");
+    expectMidFade("cover");
+    expectLeavesAfter(1500, "tovcredits", "titlescreen");
 }
 
 } // namespace

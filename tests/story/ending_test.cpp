@@ -24,42 +24,37 @@ TEST_F(EndingTest, TimelineFromTheFlashToTheButton) {
     openFor(3);
     struct Moment {
         long long at;
-        double flash;     // -1: between 0 and 1
+        double flash;
         bool front;       // the front layer still shown
         const char* pose; // loadplyr
         double dialogue, button;
         const char* gate;
     };
     const Moment moments[] = {
-        {0, 0, true, "3a", 0, 0, "off"},       {5500, 0, true, "3a", 0, 0, "off"},
-        {5800, -1, true, "3a", 0, 0, "off"},   {6000, 1, false, "3b", 0, 0, "off"},
-        {6100, 1, false, "3b", 0, 0, "off"},   {6600, -1, false, "3b", 0, 0, "off"},
-        {7100, 0, false, "3b", 0, 0, "off"},   {9100, 0, false, "3b", 0, 0, "off"},
-        {10100, 0, false, "3b", 1, 0, "off"},  {11100, 0, false, "3b", 1, 0, "off"},
-        {11599, 0, false, "3b", 1, -1, "off"}, {11600, 0, false, "3b", 1, 1, "on"},
+        {0, 0, true, "3a", 0, 0, "off"},
+        {5500, 0, true, "3a", 0, 0, "off"},
+        {5800, kMidFade, true, "3a", 0, 0, "off"},
+        {6000, 1, false, "3b", 0, 0, "off"},
+        {6100, 1, false, "3b", 0, 0, "off"},
+        {6600, kMidFade, false, "3b", 0, 0, "off"},
+        {7100, 0, false, "3b", 0, 0, "off"},
+        {9100, 0, false, "3b", 0, 0, "off"},
+        {10100, 0, false, "3b", 1, 0, "off"},
+        {11100, 0, false, "3b", 1, 0, "off"},
+        {11599, 0, false, "3b", 1, kMidFade, "off"},
+        {11600, 0, false, "3b", 1, 1, "on"},
     };
     for (const Moment& m : moments) {
         advanceTo(m.at);
         SCOPED_TRACE("at " + std::to_string(m.at) + " ms");
-        double flash = alpha("flash");
-        if (m.flash < 0) {
-            EXPECT_GT(flash, 0);
-            EXPECT_LT(flash, 1);
-        } else {
-            EXPECT_DOUBLE_EQ(flash, m.flash);
-        }
+        expectAlpha("flash", m.flash);
         EXPECT_EQ(shown("voidenda"), m.front);
         EXPECT_TRUE(shown("voidendb"));
         EXPECT_EQ(game.inspect().value("loadplyr", ""), m.pose);
         EXPECT_EQ(sprite("playerFigure")["sequence"], m.pose);
         EXPECT_EQ(sprite("enemyFigure")["sequence"], m.front ? "5a" : "5b");
         EXPECT_DOUBLE_EQ(alpha("dialogd"), m.dialogue);
-        if (m.button < 0) {
-            EXPECT_GT(alpha("nextArrow"), 0);
-            EXPECT_LT(alpha("nextArrow"), 1);
-        } else {
-            EXPECT_DOUBLE_EQ(alpha("nextArrow"), m.button);
-        }
+        expectAlpha("nextArrow", m.button);
         EXPECT_EQ(turnState(), m.gate);
     }
 }
@@ -180,10 +175,7 @@ TEST_F(EndingTest, TapFadesMusicWithTheScreenToBlackThenTheCredits) {
     ASSERT_FALSE(stopped.empty()) << "the music fade ends by stopping channel 2";
     EXPECT_EQ(stopped[0]["channel"], 2);
     EXPECT_EQ(game.scene(), "styend");
-    game.advance(499);
-    EXPECT_EQ(game.scene(), "styend");
-    game.advance(1);
-    EXPECT_EQ(game.scene(), "tovcredits");
+    expectLeavesAfter(500, "styend", "tovcredits");
 }
 
 } // namespace

@@ -34,7 +34,7 @@ TEST_F(IntroTest, FirstPanelFadesInPieceByPieceThenOpensTheGate) {
     // before the dialogue.
     const Moment moments[] = {
         {0, 0, 0, 0, 0, "off"},    {250, 1, 0, 0, 0, "off"},  {500, 1, 1, 0, 0, "off"},
-        {1400, 1, 1, 0, 0, "off"}, {1750, 1, 1, 1, 0, "off"}, {1999, 1, 1, 1, -1, "off"},
+        {1400, 1, 1, 0, 0, "off"}, {1750, 1, 1, 1, 0, "off"}, {1999, 1, 1, 1, kMidFade, "off"},
         {2000, 1, 1, 1, 1, "on"},
     };
     long long now = 0;
@@ -42,13 +42,10 @@ TEST_F(IntroTest, FirstPanelFadesInPieceByPieceThenOpensTheGate) {
         game.advance(m.at - now);
         now = m.at;
         SCOPED_TRACE("at " + std::to_string(m.at) + " ms");
-        EXPECT_DOUBLE_EQ(alpha("custosport"), m.custos);
-        EXPECT_DOUBLE_EQ(alpha("tavern"), m.tavern);
-        EXPECT_DOUBLE_EQ(alpha("dialoga"), m.dialogue);
-        if (m.button >= 0)
-            EXPECT_DOUBLE_EQ(alpha("nextArrow"), m.button);
-        else
-            EXPECT_LT(alpha("nextArrow"), 1);
+        expectAlpha("custosport", m.custos);
+        expectAlpha("tavern", m.tavern);
+        expectAlpha("dialoga", m.dialogue);
+        expectAlpha("nextArrow", m.button);
         EXPECT_EQ(turnState(), m.gate);
     }
     EXPECT_EQ(smstate(), 1);
@@ -157,11 +154,9 @@ TEST_F(IntroTest, LastPanelFadesEverythingOutAndStartsStageOne) {
     EXPECT_EQ(fades[0]["ms"], 2000);
 
     game.advance(999);
-    EXPECT_EQ(game.scene(), "stybegin");
     EXPECT_EQ(game.cache().getInt("stage"), 0);
-    game.advance(1);
+    expectLeavesAfter(1, "stybegin", "loadscr");
     EXPECT_EQ(game.cache().getInt("stage"), 1);
-    EXPECT_EQ(game.scene(), "loadscr");
 }
 
 } // namespace

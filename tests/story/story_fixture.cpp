@@ -38,6 +38,27 @@ double StoryScreenTest::alpha(const std::string& name) const {
     return o.is_null() ? -1 : o["alpha"].get<double>();
 }
 
+void StoryScreenTest::expectMidFade(const std::string& name) const {
+    double a = alpha(name);
+    EXPECT_GT(a, 0) << name;
+    EXPECT_LT(a, 1) << name;
+}
+
+void StoryScreenTest::expectAlpha(const std::string& name, double expected) const {
+    if (expected == kMidFade)
+        expectMidFade(name);
+    else
+        EXPECT_DOUBLE_EQ(alpha(name), expected) << name;
+}
+
+void StoryScreenTest::expectLeavesAfter(long long ms, const std::string& from,
+                                        const std::string& to) {
+    game.advance(ms - 1);
+    EXPECT_EQ(game.scene(), from) << "left early";
+    game.advance(1);
+    EXPECT_EQ(game.scene(), to);
+}
+
 nlohmann::json StoryScreenTest::sprite(const std::string& name) const {
     nlohmann::json o = game.object(name);
     EXPECT_FALSE(o.is_null()) << "no visible object " << name;

@@ -19,6 +19,13 @@ class StoryScreenTest : public ::testing::Test {
     void standIn(std::initializer_list<const char*> scenes);
 
     double alpha(const std::string& name) const;
+    // The named object is part way through a fade.
+    void expectMidFade(const std::string& name) const;
+    // The named object's alpha, or kMidFade for part way through a fade.
+    static constexpr double kMidFade = -1;
+    void expectAlpha(const std::string& name, double expected) const;
+    // The screen stays `from` for another ms - 1 and has become `to` at ms.
+    void expectLeavesAfter(long long ms, const std::string& from, const std::string& to);
     nlohmann::json sprite(const std::string& name) const;
     std::string turnState() { return game.inspect().value("turnState", ""); }
     // Journal entries of one kind ("play", "fadeout", "fadein", ...) since the last read.
