@@ -1,0 +1,135 @@
+#include "app/catalogue/catalogue.h"
+#include "menus/title/help/help_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+namespace tov::help {
+namespace {
+
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::set<std::string> picturePaths(const std::string& page) {
+    std::set<std::string> out;
+    const std::regex url(R"(url\('\.\./([^']+)'\))");
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), url);
+         it != std::sregex_iterator(); ++it)
+        out.insert((*it)[1]);
+    return out;
+}
+
+// The style of the picture whose label is `alt`.
+std::string pictureStyle(const std::string& page, const std::string& alt) {
+    const std::regex picture("aria-label=\"" + alt + "\" style=\"([^\"]*)\"");
+    std::smatch m;
+    return std::regex_search(page, m, picture) ? m[1].str() : "";
+}
+
+TEST(HelpPages, ShowOnlyGeneratedPicturesOfTheCatalogue) {
+    for (const std::string& page : {howToPlayPage(), aboutPage()}) {
+        const auto paths = picturePaths(page);
+        ASSERT_FALSE(paths.empty());
+        for (const auto& path : paths) {
+            SCOPED_TRACE(path);
+            EXPECT_NE(assets::registry().find(path), nullptr);
+            EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(TOV_RESOURCE_DIR) / path));
+        }
+    }
+}
+
+TEST(HelpPages, EachCardShowsItsOwnFaceOfTheCardSheet) {
+    // The card sheet holds six faces a row: kind 1 top left, kind 8 second in the second row.
+    struct Face {
+        const char* name;
+        const char* position;
+    };
+    const std::string page = howToPlayPage();
+    for (const Face& f :
+         {Face{"Damage 1", "0px 0px"}, Face{"Damage 5", "-312px 0px"}, Face{"Shield", "-390px 0px"},
+          Face{"Heal", "0px -94px"}, Face{"Spell point", "-78px -94px"}}) {
+        SCOPED_TRACE(f.name);
+        const std::string style = pictureStyle(page, f.name);
+        EXPECT_NE(style.find("cooked/ui/cards.png"), std::string::npos) << style;
+        EXPECT_NE(style.find(std::string("background-position:") + f.position), std::string::npos)
+            << style;
+        EXPECT_NE(style.find("width:78px;height:94px"), std::string::npos) << style;
+    }
+}
+
+TEST(HelpPages, TheRulesAreTheGamesOwn) {
+    const std::string page = howToPlayPage();
+    for (const char* text :
+         {// turn times by difficulty
+          "<td>Initiate</td><td>12</td>", "<td>Normal</td><td>8</td>",
+          "<td>Guardian</td><td>4</td>",
+          // the card bands and lucky hands
+          "Damage 4</b><br>deals 4 damage<br><small>24 in 100", "(6 hands in 100)",
+          // a shield soaks the first 10 of a hit of 14
+          "a hit of 14 leaves a shield of 0 and 46 health",
+          // nine halved up to fourteen
+          "9 damage after 9 damage last turn strikes for 14",
+          // roster rows
+          "<td>Captdarian</td><td>85</td><td>Damage</td><td>10</td><td>22</td><td>35</td>",
+          "<td>Zensha</td><td>100</td><td>Heal</td><td>5</td><td>12</td><td>20</td>",
+          // the worked victory at Normal
+          "combat 600, spell 275, combo 275, technique 331, total 1481, rank 2",
+          // rank bands
+          "<tr><td>1</td><td>1500</td>", "<tr><td>7</td><td>900</td>",
+          "<tr><td>8</td><td>0</td>"}) {
+        EXPECT_NE(page.find(text), std::string::npos) << text;
+    }
+}
+
+TEST(HelpPages, RankRowsShowEachDifficultysMedal) {
+    // Guardian medals are 25 - rank, Normal 17 - rank, Initiate 9 - rank; eight a row.
+    struct Medal {
+        const char* alt;
+        int medal;
+    };
+    const std::string page = howToPlayPage();
+    for (const Medal& m : {Medal{"Guardian medal, rank 1", 24}, Medal{"Normal medal, rank 8", 9},
+                           Medal{"Initiate medal, rank 1", 8}}) {
+        SCOPED_TRACE(m.alt);
+        const int column = (m.medal - 1) % 8, row = (m.medal - 1) / 8;
+        std::ostringstream position;
+        position << "background-position:" << -column * 54 << "px " << -row * 53.5 << "px";
+        EXPECT_NE(pictureStyle(page, m.alt).find(position.str()), std::string::npos)
+            << pictureStyle(page, m.alt);
+    }
+}
+
+TEST(HelpPages, TheBuildShipsBothPagesWithTheResources) {
+    const std::filesystem::path res = TOV_RESOURCE_DIR;
+    EXPECT_EQ(readFile(res / kHowToPlayFile), howToPlayPage());
+    EXPECT_EQ(readFile(res / kAboutFile), aboutPage());
+}
+
+TEST(HelpPages, WritingReportsAFolderItCannotUse) {
+    const auto base =
+        std::filesystem::temp_directory_path() / ("tov-help-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(base);
+    std::string error;
+    ASSERT_TRUE(writeHelpPages(base / "fresh", error)) << error;
+    EXPECT_EQ(readFile(base / "fresh" / kHowToPlayFile), howToPlayPage());
+    EXPECT_EQ(readFile(base / "fresh" / kAboutFile), aboutPage());
+
+    // A file stands where the pages' folder should be.
+    std::ofstream(base / "blocked").put('x');
+    EXPECT_FALSE(writeHelpPages(base / "blocked", error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    std::filesystem::remove_all(base);
+}
+
+} // namespace
+} // namespace tov::help
