@@ -1,0 +1,28 @@
+#include "menus/select/story_opponents.h"
+
+#include <algorithm>
+
+namespace tov {
+
+namespace {
+constexpr int kFinalFoe = 5;
+constexpr int kCharacters = 9;
+} // namespace
+
+std::array<int, kStoryStages> drawStoryOpponents(Random& random, int playerChoice) {
+    std::array<int, kStoryStages> slots{};
+    for (int i = 0; i < kStoryStages - 1; ++i)
+        slots[i] = random.range(1, kCharacters);
+    slots[kStoryStages - 1] = kFinalFoe;
+    for (int i = 0; i < kStoryStages - 1; ++i) {
+        auto taken = [&](int c) {
+            return c == playerChoice || c == kFinalFoe ||
+                   std::find(slots.begin(), slots.begin() + i, c) != slots.begin() + i;
+        };
+        while (taken(slots[i]))
+            slots[i] = random.range(1, kCharacters);
+    }
+    return slots;
+}
+
+} // namespace tov
