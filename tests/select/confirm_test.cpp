@@ -1,5 +1,7 @@
 #include "tests/select/select_fixture.h"
 
+#include "menus/store/record_store.h"
+
 namespace tov::test {
 namespace {
 
@@ -127,6 +129,31 @@ TEST_F(SelectTest, OnlineSelectLeadsByModeAndRoomCode) {
         ASSERT_EQ(game.scene(), c.next);
         // No fade: the next screen is fully in view at once.
         EXPECT_DOUBLE_EQ(game.object("standin").value("alpha", 0.0), 1.0);
+    }
+}
+
+// The lock follows the record store: a story won at Guardian leaves an achievement row, the
+// title reads it into `wonthegame`, and both character selects then offer 5.
+TEST(FinalFoeUnlock, AnAchievementInTheStoreUnlocksFiveOnBothSelects) {
+    for (const auto& c : kLockCases) {
+        SCOPED_TRACE(c.scene);
+        TestGame game;
+        {
+            store::RecordStore store(game.dataDir());
+            ASSERT_TRUE(store.createTables());
+            ASSERT_TRUE(store.recordAchievement("0615261200"));
+        }
+        addStandIns(game);
+        game.skipLogo();
+        ASSERT_EQ(game.scene(), "titlescreen");
+        ASSERT_TRUE(game.cache().getBool("wonthegame"));
+        enter(game, c.scene, {{"gamemode", c.fields["gamemode"]}}, {4});
+        tapZone(game, "forwardHitZone");
+        EXPECT_EQ(shownPage(game).image, "cooked/characterselect/5.png");
+        tapZone(game, "okHitZone");
+        EXPECT_EQ(game.cache().getInt("playerchoice"), 5);
+        game.advance(1000);
+        EXPECT_EQ(game.scene(), c.next);
     }
 }
 

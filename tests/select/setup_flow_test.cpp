@@ -46,6 +46,9 @@ TEST_F(SelectTest, SetUpMusicPlaysOnFromCharacterSelectIntoTheLoadingScreen) {
     EXPECT_EQ(game.cache().getInt("playerchoice"), 8);
     game.advance(1000);
     ASSERT_EQ(game.scene(), "stageselect");
+    // The selects change scene without a fade.
+    int firstStage = shownPage(game).number;
+    EXPECT_DOUBLE_EQ(game.object("page" + std::to_string(firstStage)).value("alpha", 0.0), 1.0);
     tapZone(game, "SSforwardHitZone");
     int stage = shownPage(game).number;
     tapZone(game, "SSokHitZone");
@@ -61,6 +64,7 @@ TEST_F(SelectTest, SetUpMusicPlaysOnFromCharacterSelectIntoTheLoadingScreen) {
     ASSERT_EQ(game.scene(), "loadscr");
     EXPECT_EQ(game.object("loadingPicture").value("image", ""),
               "cooked/loadingscreens/" + std::to_string(stage) + ".png");
+    EXPECT_DOUBLE_EQ(game.object("loadingPicture").value("alpha", 0.0), 1.0);
     Scene* duel = game.engine().scenes.find("spgamescreen");
     ASSERT_NE(duel, nullptr);
     EXPECT_FALSE(duel->created());
