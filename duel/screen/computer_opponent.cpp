@@ -16,6 +16,9 @@ ComputerOpponent::ComputerOpponent(rules::AiSkill skill, std::filesystem::path d
 void ComputerOpponent::attach(DuelControl& control) {
     OpponentSource::attach(control);
     records_.emplace(documents_);
+    // Tables the title screen has not made yet (a duel started straight from a script) are
+    // made here, so the duel's row is not lost.
+    records_->createTables();
 }
 
 void ComputerOpponent::opponentTurn() {

@@ -78,7 +78,7 @@ int Sprite::stepAt(TimeMs elapsed) const {
         return 0;
     int n = static_cast<int>(seq_->frames.size());
     if (seq_->timeMs <= 0)
-        return 0;
+        return std::clamp(stillStep_, 0, n - 1);
     if (seq_->loops > 0 && elapsed >= static_cast<TimeMs>(seq_->timeMs) * seq_->loops)
         return n - 1;
     TimeMs inPass = elapsed % seq_->timeMs;

@@ -9,6 +9,24 @@ int drawFor(int kind) {
     return kDraws.at(static_cast<size_t>(kind));
 }
 
+namespace {
+class NextScene : public Screen {
+  public:
+    using Screen::Screen;
+
+  protected:
+    void build() override { discardOthers(); }
+};
+} // namespace
+
+DuelTest::DuelTest() {
+    for (const char* name : {"sprankscr", "contscr"}) {
+        game.game().registerScene(name, [](AppContext& app) -> std::unique_ptr<Scene> {
+            return std::make_unique<NextScene>(app);
+        });
+    }
+}
+
 void DuelTest::startDuel(const DuelSetup& setup) {
     game.skipLogo();
     TovCache& c = game.cache();
@@ -68,6 +86,22 @@ std::string DuelTest::waitLeave(long long maxMs) {
         game.advance(100);
     }
     return game.scene();
+}
+
+bool DuelTest::waitPhase(const std::string& phase, long long maxMs) {
+    for (long long waited = 0; waited <= maxMs; waited += 10) {
+        if (game.scene() == "spgamescreen" && state().value("phase", "") == phase) {
+            return true;
+        }
+        game.advance(10);
+    }
+    return false;
+}
+
+void DuelTest::playTurn(const std::vector<int>& positions) {
+    ASSERT_TRUE(waitPhase("playerTurn", 60000));
+    pick(positions);
+    tapPlay();
 }
 
 void DuelTest::screenshot(const std::string& name) {

@@ -28,6 +28,9 @@ class DuelTest : public ::testing::Test {
   protected:
     TestGame game;
 
+    // The scenes a duel leaves for stand in as empty screens, so a test can follow it there.
+    DuelTest();
+
     // Sets the cache, queues the opponent and coin draws and goes to the duel screen. The
     // clock then stands at the start of the opening.
     void startDuel(const DuelSetup& setup);
@@ -54,6 +57,10 @@ class DuelTest : public ::testing::Test {
     std::vector<std::string> sounds() { return TestGame::played(game.audio()); }
     // Advances until the scene changes or maxMs pass; the scene then.
     std::string waitLeave(long long maxMs);
+    // Advances in steps of 10 ms until the duel is in this phase; false after maxMs.
+    bool waitPhase(const std::string& phase, long long maxMs);
+    // A whole player turn: waits through the deal, picks the three positions and plays them.
+    void playTurn(const std::vector<int>& positions);
     void screenshot(const std::string& name);
 };
 

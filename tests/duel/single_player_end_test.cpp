@@ -1,0 +1,121 @@
+#include "duel/screen/single_player_end.h"
+
+#include "app/tovcache.h"
+#include "menus/store/record_store.h"
+#include "tests/store/raw_database.h"
+#include "tests/store/temp_folder.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace tov::duel {
+namespace {
+
+using Row = testing::RawDatabase::Row;
+
+class SinglePlayerEnd : public ::testing::Test {
+  protected:
+    std::unique_ptr<tov::testing::TempFolder> folder = std::make_unique<tov::testing::TempFolder>();
+    TovCache cache;
+    rules::FinalScores scores{600, 275, 0, 331};
+
+    SinglePlayerDuel duel(int stage, int difficulty) {
+        return {"0615261200", 3, 5, stage, difficulty};
+    }
+    void mode(const char* gamemode, int stage, int enemyai) {
+        cache.set("gamemode", gamemode);
+        cache.set("stage", stage);
+        cache.set("enemyai", enemyai);
+    }
+    std::string finish(const SinglePlayerDuel& d, bool victory) {
+        store::RecordStore records(folder->path());
+        records.createTables();
+        return recordSinglePlayerDuel(cache, records, d, victory, scores);
+    }
+    std::vector<Row> rows(const char* table) {
+        testing::RawDatabase db(folder->path() / store::kStoreFileName);
+        return db.query(std::string("SELECT * FROM ") + table);
+    }
+};
+
+TEST_F(SinglePlayerEnd, SingleBattleWritesOneRowWinOrLose) {
+    for (bool victory : {true, false}) {
+        SCOPED_TRACE(victory ? "victory" : "defeat");
+        folder = std::make_unique<tov::testing::TempFolder>();
+        mode("Single Battle", 4, 6);
+        EXPECT_EQ(finish(duel(4, 2), victory), "sprankscr");
+        const std::vector<Row> written = rows("chronicles");
+        ASSERT_EQ(written.size(), 1u);
+        const Row expected = {"1",
+                              "0615261200",
+                              "3",
+                              "5",
+                              "Single Battle",
+                              "2",
+                              "4",
+                              victory ? "V" : "D",
+                              "600",
+                              "275",
+                              "0",
+                              "331",
+                              std::nullopt,
+                              std::nullopt,
+                              std::nullopt,
+                              std::nullopt};
+        EXPECT_EQ(written[0], expected);
+        EXPECT_EQ(cache.getInt("stage"), 4) << "a single battle does not advance the stage";
+        EXPECT_TRUE(rows("achieve").empty());
+    }
+}
+
+TEST_F(SinglePlayerEnd, StoryVictoriesBeforeTheLastAdvanceAndWriteNothing) {
+    mode("Story", 3, 3);
+    EXPECT_EQ(finish(duel(3, 1), true), "sprankscr");
+    EXPECT_EQ(cache.getInt("stage"), 4);
+    EXPECT_EQ(cache.getInt("enemyai"), 4);
+    EXPECT_TRUE(rows("chronicles").empty());
+    EXPECT_TRUE(rows("achieve").empty());
+}
+
+TEST_F(SinglePlayerEnd, StoryDefeatGoesToTheContinueScreenWithoutARow) {
+    mode("Story", 6, 6);
+    EXPECT_EQ(finish(duel(6, 1), false), "contscr");
+    EXPECT_EQ(cache.getInt("stage"), 6);
+    EXPECT_EQ(cache.getInt("enemyai"), 6);
+    EXPECT_TRUE(rows("chronicles").empty());
+}
+
+TEST_F(SinglePlayerEnd, TheSixthStoryVictoryWritesTheStoryRowAndAtGuardianTheAchievement) {
+    for (int difficulty : {1, 2}) {
+        SCOPED_TRACE(difficulty);
+        folder = std::make_unique<tov::testing::TempFolder>();
+        mode("Story", 6, 6);
+        EXPECT_EQ(finish(duel(6, difficulty), true), "sprankscr");
+        EXPECT_EQ(cache.getInt("stage"), 7);
+        EXPECT_EQ(cache.getInt("enemyai"), 7);
+        const std::vector<Row> written = rows("chronicles");
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_EQ(written[0][4], "Story");
+        EXPECT_EQ(written[0][5], std::to_string(difficulty));
+        EXPECT_EQ(written[0][6], "6");
+        EXPECT_EQ(written[0][7], "V");
+        const std::vector<Row> achieved = rows("achieve");
+        if (difficulty == 1) {
+            ASSERT_EQ(achieved.size(), 1u);
+            EXPECT_EQ(achieved[0], (Row{"1", "0615261200", "true"}));
+        } else {
+            EXPECT_TRUE(achieved.empty());
+        }
+    }
+}
+
+TEST_F(SinglePlayerEnd, AStoreThatCannotBeOpenedLosesTheRowAndNothingElse) {
+    mode("Story", 6, 6);
+    store::RecordStore closed(folder->path() / "missing" / "folder");
+    ASSERT_FALSE(closed.isOpen());
+    EXPECT_EQ(recordSinglePlayerDuel(cache, closed, duel(6, 1), true, scores), "sprankscr");
+    EXPECT_EQ(cache.getInt("stage"), 7);
+}
+
+} // namespace
+} // namespace tov::duel
