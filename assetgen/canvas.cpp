@@ -174,6 +174,34 @@ void panel(cairo_t* cr, double x, double y, double w, double h, Rgb face) {
     cairo_fill(cr);
 }
 
+// A wooden plaque with a word, plain or lit.
+void plaque(cairo_t* cr, double w, double h, const std::string& label, bool lit, double textSize) {
+    roundedRect(cr, 2, 2, w - 4, h - 4, h / 2 - 2);
+    fillOutlined(cr, lit ? palette::gold : palette::wood, 2.5);
+    roundedRect(cr, 6, 5, w - 12, h - 10, h / 2 - 5);
+    setColour(cr, lit ? hex(0xffd870) : hex(0x8e5a36));
+    cairo_fill(cr);
+    setColour(cr, palette::white, lit ? 0.55 : 0.25);
+    cairo_rectangle(cr, h / 2, 6, w - h, 2.5);
+    cairo_fill(cr);
+    TextStyle st;
+    st.size = textSize;
+    st.fill = lit ? palette::white : palette::parchment;
+    st.outline = 3;
+    st.outlineColour = lit ? hex(0x7a3a10) : palette::ink;
+    st.maxWidth = w - h;
+    text(cr, label, w / 2, h / 2 + 0.5, st);
+}
+
+void arrow(cairo_t* cr, double cx, double cy, double len, double head, bool left, Rgb fill) {
+    const double d = left ? -1 : 1;
+    polygon(cr, {cx - d * len / 2, cy - head * 0.35, cx + d * (len / 2 - head), cy - head * 0.35,
+                 cx + d * (len / 2 - head), cy - head, cx + d * len / 2, cy,
+                 cx + d * (len / 2 - head), cy + head, cx + d * (len / 2 - head), cy + head * 0.35,
+                 cx - d * len / 2, cy + head * 0.35});
+    fillOutlined(cr, fill, 2.5);
+}
+
 void bands(cairo_t* cr, double w, double h, Rgb top, Rgb bottom) {
     const int n = 8;
     for (int i = 0; i < n; ++i) {

@@ -85,6 +85,11 @@ double paragraph(cairo_t* cr, const std::string& s, double x, double y, double w
 
 // A parchment panel with a wooden frame.
 void panel(cairo_t* cr, double x, double y, double w, double h, Rgb face = palette::parchment);
+// A wooden plaque with a word, plain or lit, filling (0, 0) to (w, h).
+void plaque(cairo_t* cr, double w, double h, const std::string& label, bool lit, double textSize);
+// A block arrow centred on (cx, cy), pointing left or right.
+void arrow(cairo_t* cr, double cx, double cy, double len, double head, bool left, Rgb fill);
+
 // A flat vertical two-band background.
 void bands(cairo_t* cr, double w, double h, Rgb top, Rgb bottom);
 

@@ -92,25 +92,6 @@ void paintCodeLetters(cairo_t* cr, const AssetSpec& s) {
     });
 }
 
-// A wooden plaque with a word, plain or lit.
-void plaque(cairo_t* cr, double w, double h, const std::string& label, bool lit, double textSize) {
-    roundedRect(cr, 2, 2, w - 4, h - 4, h / 2 - 2);
-    fillOutlined(cr, lit ? gold : wood, 2.5);
-    roundedRect(cr, 6, 5, w - 12, h - 10, h / 2 - 5);
-    setColour(cr, lit ? hex(0xffd870) : hex(0x8e5a36));
-    cairo_fill(cr);
-    setColour(cr, white, lit ? 0.55 : 0.25);
-    cairo_rectangle(cr, h / 2, 6, w - h, 2.5);
-    cairo_fill(cr);
-    TextStyle st;
-    st.size = textSize;
-    st.fill = lit ? white : parchment;
-    st.outline = 3;
-    st.outlineColour = lit ? hex(0x7a3a10) : ink;
-    st.maxWidth = w - h;
-    text(cr, label, w / 2, h / 2 + 0.5, st);
-}
-
 // Menu labels: plain on even frames, highlighted on the frame before.
 void paintMenuLabels(cairo_t* cr, const AssetSpec& s) {
     static constexpr std::array<const char*, 20> kWords{
@@ -139,15 +120,6 @@ void paintMenuLabels(cairo_t* cr, const AssetSpec& s) {
             plaque(cr, w, h, word, lit, 19);
         }
     });
-}
-
-void arrow(cairo_t* cr, double cx, double cy, double len, double head, bool left, Rgb fill) {
-    const double d = left ? -1 : 1;
-    polygon(cr, {cx - d * len / 2, cy - head * 0.35, cx + d * (len / 2 - head), cy - head * 0.35,
-                 cx + d * (len / 2 - head), cy - head, cx + d * len / 2, cy,
-                 cx + d * (len / 2 - head), cy + head, cx + d * (len / 2 - head), cy + head * 0.35,
-                 cx - d * len / 2, cy + head * 0.35});
-    fillOutlined(cr, fill, 2.5);
 }
 
 // A long wooden button; pressed buttons sit lower and darker.

@@ -1,7 +1,408 @@
+// Full-screen pictures: the title's tavern, the select pages, loading screens, the story, the
+// ending, the credits and the online rooms. Painted controls lie over the screens' tap zones.
+
+#include "app/catalogue/catalogue.h"
+#include "assetgen/figures.h"
 #include "assetgen/painters.h"
+#include "assetgen/places.h"
+#include "duel/rules/roster.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
 
 namespace tov::assetgen {
 
-void addScenePainters(PainterTable&) {}
+namespace {
+
+using namespace palette;
+
+// Tap zones of the select pages: previous, next and confirm (centre and size).
+constexpr double kPrevX = 130, kNextX = 350, kPageArrowY = 265, kArrowW = 190, kArrowH = 45;
+constexpr double kConfirmX = 345, kConfirmY = 30, kConfirmW = 80, kConfirmH = 60;
+
+TextStyle style(double size, Rgb fill = paper, Font font = Font::Sans, double maxWidth = 0) {
+    TextStyle st;
+    st.size = size;
+    st.fill = fill;
+    st.font = font;
+    st.maxWidth = maxWidth;
+    st.outline = size > 14 ? 4 : 3;
+    return st;
+}
+
+// A title ribbon across the top left, clear of the confirm control.
+void heading(cairo_t* cr, const std::string& s) {
+    polygon(cr, {8, 10, 290, 10, 276, 32, 290, 54, 8, 54, 22, 32});
+    fillOutlined(cr, wine, 3);
+    text(cr, s, 149, 32, style(20, gold, Font::Serif, 240));
+}
+
+void selectControls(cairo_t* cr, const char* confirm) {
+    zoneButton(cr, kPrevX, kPageArrowY, kArrowW, kArrowH, "Prev", -1);
+    zoneButton(cr, kNextX, kPageArrowY, kArrowW, kArrowH, "Next", 1);
+    cairo_save(cr);
+    cairo_translate(cr, kConfirmX - kConfirmW / 2, kConfirmY - kConfirmH / 2 + 6);
+    roundedRect(cr, 0, 0, kConfirmW, kConfirmH - 12, 10);
+    fillOutlined(cr, hex(0x2a7a3a), 3);
+    roundedRect(cr, 5, 4, kConfirmW - 10, kConfirmH - 20, 7);
+    fillOutlined(cr, hex(0x4aa04a), 1.5);
+    text(cr, confirm, kConfirmW / 2, (kConfirmH - 12) / 2, style(17, white, Font::Sans, 66));
+    cairo_restore(cr);
+}
+
+// --- title ---
+
+void paintTitleBackground(cairo_t* cr, const AssetSpec& s) {
+    forEachFrame(cr, s, [&](int f, double, double) {
+        paintTavern(cr, f == 1 ? 0 : f - 2);
+        if (f == 1)
+            veil(cr, 0.25); // the room before the fire catches
+    });
+}
+
+// --- character select ---
+
+const char* spellWord(rules::SpellType t) {
+    return t == rules::SpellType::Heal     ? "Heal"
+           : t == rules::SpellType::Shield ? "Shield"
+                                           : "Damage";
+}
+
+const char* elementWord(Element e) {
+    switch (e) {
+    case Element::Water:
+        return "Water";
+    case Element::Nature:
+        return "Nature";
+    case Element::Fire:
+        return "Fire";
+    case Element::Earth:
+        break;
+    }
+    return "Earth";
+}
+
+void statRow(cairo_t* cr, double y, const std::string& label, const std::string& value,
+             Rgb valueColour) {
+    TextStyle l = style(13, parchment);
+    l.outline = 3;
+    textLeft(cr, label, 250, y, l);
+    TextStyle v = style(16, valueColour);
+    textLeft(cr, value, 340, y, v);
+}
+
+void characterPage(cairo_t* cr, int page) {
+    const bool locked = page == 10;
+    const int character = locked ? 5 : page;
+    const auto& c = rules::character(character);
+    const Look& look = lookOf(character);
+    const Element e = elementOf(character);
+    paintTavern(cr, 1);
+    veil(cr, 0.45);
+    heading(cr, "Choose your Mystic");
+    // A spotlight and the figure, large, on the left.
+    ellipse(cr, 120, 226, 78, 14);
+    setColour(cr, elementColour(e), locked ? 0.2 : 0.5);
+    cairo_fill(cr);
+    Pose pose = figurePose(character, 1);
+    pose.glow = 0.6;
+    if (locked) {
+        pose.tint = hex(0x0a0a10);
+        pose.tintAmount = 0.92;
+        pose.glow = 0;
+    }
+    drawFigure(cr, character, pose, 122, 230, 1.4);
+    // The details on the right.
+    panel(cr, 236, 66, 234, 166, hex(0x3a2418));
+    if (locked) {
+        text(cr, "? ? ?", 353, 100, style(30, gold, Font::Serif));
+        text(cr, "LOCKED", 353, 140, style(22, red));
+        TextStyle hint = style(12, parchment);
+        paragraph(cr, "Win the story on Guardian to face the Keeper in any duel.", 250, 166, 206,
+                  hint);
+        text(cr, "?", 120, 150, style(60, gold, Font::Serif));
+    } else {
+        text(cr, look.name, 353, 88, style(20, gold, Font::Serif, 210));
+        text(cr, look.title, 353, 110, style(11, parchment, Font::Sans, 210));
+        statRow(cr, 138, "Health", std::to_string(c.hp), hex(0xff7a6a));
+        statRow(cr, 160, "Spell", spellWord(c.t), hex(0x9ad0ff));
+        statRow(cr, 182, "Element", elementWord(e), lighter(elementColour(e), 0.3));
+        // The spell's three strengths as bars.
+        const std::array<int, 3> lv{c.lv1, c.lv2, c.lv3};
+        for (int i = 0; i < 3; ++i) {
+            const double x = 252 + i * 72;
+            textLeft(cr, "Lv" + std::to_string(i + 1), x, 210, style(11, parchment));
+            roundedRect(cr, x + 26, 201, 36, 18, 4);
+            fillOutlined(cr, mix(yellow, red, i / 2.0), 1.5);
+            text(cr, std::to_string(lv[static_cast<size_t>(i)]), x + 44, 210, style(13, white));
+        }
+    }
+    selectControls(cr, "SELECT");
+}
+
+// --- stage select and loading ---
+
+void stagePreview(cairo_t* cr, int stage, double x, double y, double scale) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, scale, scale);
+    cairo_rectangle(cr, 0, 0, kStageW, kStageH);
+    cairo_clip(cr);
+    paintStage(cr, stage);
+    cairo_restore(cr);
+    cairo_rectangle(cr, x, y, kStageW * scale, kStageH * scale);
+    setColour(cr, ink);
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+}
+
+void stageSelectPage(cairo_t* cr, int stage) {
+    paintTavern(cr, 1);
+    veil(cr, 0.45);
+    heading(cr, "Choose the Stage");
+    panel(cr, 12, 64, 270, 176, darkWood);
+    stagePreview(cr, stage, 22, 74, 0.52);
+    panel(cr, 292, 64, 178, 176, hex(0x3a2418));
+    text(cr, "Stage " + std::to_string(stage), 381, 90, style(16, parchment));
+    text(cr, stageInfo(stage).name, 381, 118, style(17, gold, Font::Serif, 158));
+    paragraph(cr, stageInfo(stage).blurb, 304, 140, 154, style(12, parchment));
+    selectControls(cr, "FIGHT");
+}
+
+void loadingPicture(cairo_t* cr, int stage) {
+    paintStage(cr, stage);
+    veil(cr, 0.35);
+    panel(cr, 90, 112, 300, 96, hex(0x3a2418));
+    text(cr, stageInfo(stage).name, 240, 142, style(24, gold, Font::Serif, 270));
+    text(cr, "Loading...", 240, 180, style(16, parchment));
+}
+
+// --- story ---
+
+void paintIntroTavern(cairo_t* cr, const AssetSpec&) {
+    paintTavern(cr, 2);
+}
+
+void paintIntroVoid(cairo_t* cr, const AssetSpec&) {
+    paintStage(cr, 6);
+    veil(cr, 0.3);
+}
+
+void paintIntroSpirit(cairo_t* cr, const AssetSpec&) {
+    paintStage(cr, 5);
+    // The tide spirit rising from a pool of light.
+    cairo_pattern_t* g = cairo_pattern_create_radial(150, 130, 10, 150, 130, 140);
+    cairo_pattern_add_color_stop_rgba(g, 0, 0.8, 1, 1, 0.9);
+    cairo_pattern_add_color_stop_rgba(g, 1, 0.3, 0.6, 1, 0);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    cairo_move_to(cr, 110, 200);
+    cairo_curve_to(cr, 100, 150, 120, 90, 150, 70);
+    cairo_curve_to(cr, 180, 90, 200, 150, 190, 200);
+    cairo_close_path(cr);
+    setColour(cr, hex(0xbff0ff), 0.8);
+    cairo_fill(cr);
+    circle(cr, 150, 70, 18);
+    setColour(cr, hex(0xe8ffff), 0.9);
+    cairo_fill(cr);
+}
+
+// The Keeper, large, on the right; the rest is clear so the background shows.
+void paintIntroCustos(cairo_t* cr, const AssetSpec&) {
+    Pose p = figurePose(5, 4);
+    drawFigure(cr, 5, p, 380, 300, 2.3);
+}
+
+const std::array<const char*, 4> kDialogue{
+    "The Driftwood Tavern, on the night of the Red Tide. Mystics from every shore have come to "
+    "trade stories... and spells.",
+    "Beyond the harbour the Void Gate has opened. Its Keeper, Custos, calls every mystic to "
+    "prove their valor.",
+    "The tide spirit grants you its blessing: win five duels, then face the Keeper at the gate!",
+    "The eclipse passes and the Void Gate closes. Custos bows: \"The tides are yours, Mystic.\"",
+};
+
+void dialoguePanel(cairo_t* cr, int n) {
+    panel(cr, 16, 196, 448, 66, hex(0x2a1a12));
+    paragraph(cr, kDialogue[static_cast<size_t>(n - 1)], 30, 206, 420, style(13, paper));
+}
+
+void paintContinue(cairo_t* cr, const AssetSpec&) {
+    paintStage(cr, 6);
+    veil(cr, 0.55);
+    text(cr, "CONTINUE?", 240, 70, style(40, gold, Font::Serif));
+    text(cr, "Hearts left to fight again", 240, 108, style(13, parchment));
+    // Yes over its zone (centre 120, 250, 150 x 100), no over its zone (375, 245, 75 x 50).
+    cairo_save(cr);
+    cairo_translate(cr, 120 - 70, 250 - 40);
+    roundedRect(cr, 0, 0, 140, 80, 14);
+    fillOutlined(cr, hex(0x2a7a3a), 3.5);
+    roundedRect(cr, 7, 6, 126, 68, 10);
+    fillOutlined(cr, hex(0x4aa04a), 1.5);
+    text(cr, "YES", 70, 40, style(34, white));
+    cairo_restore(cr);
+    zoneButton(cr, 375, 245, 72, 46, "No");
+}
+
+void paintGameOver(cairo_t* cr, const AssetSpec&) {
+    setColour(cr, hex(0x0a0610));
+    cairo_paint(cr);
+    Pose p = figurePose(5, 13);
+    drawFigure(cr, 5, p, 400, 290, 1.8);
+    text(cr, "GAME OVER", 180, 140, style(48, red, Font::Serif));
+    text(cr, "The Void Gate stays open...", 180, 184, style(15, parchment));
+}
+
+void paintEndingFront(cairo_t* cr, const AssetSpec&) {
+    paintStage(cr, 6);
+    veil(cr, 0.2);
+}
+
+void paintEndingBack(cairo_t* cr, const AssetSpec&) {
+    // Dawn over the harbour once the gate has closed.
+    paintStage(cr, 1);
+    cairo_pattern_t* g = cairo_pattern_create_radial(240, 40, 10, 240, 40, 300);
+    cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 0.9, 0.7);
+    cairo_pattern_add_color_stop_rgba(g, 1, 1, 0.9, 0.6, 0);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+}
+
+// The moon slides over the sun, and the corona flares.
+void paintEclipse(cairo_t* cr, const AssetSpec& s) {
+    forEachFrame(cr, s, [&](int f, double w, double h) {
+        const double t = (f - 1) / 5.0;
+        const double cx = w / 2, cy = h / 2, r = h * 0.36;
+        cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, r, cx, cy, r * (1.3 + t));
+        cairo_pattern_add_color_stop_rgba(g, 0, 1, 0.9, 1, 0.3 + 0.6 * t);
+        cairo_pattern_add_color_stop_rgba(g, 1, 0.8, 0.5, 1, 0);
+        cairo_set_source(cr, g);
+        cairo_paint(cr);
+        cairo_pattern_destroy(g);
+        circle(cr, cx, cy, r);
+        fillOutlined(cr, hex(0xffe08a), 2);
+        circle(cr, cx - r * 2.1 * (1 - t), cy, r * 1.02);
+        setColour(cr, hex(0x140c20));
+        cairo_fill(cr);
+    });
+}
+
+void paintEndingFigures(cairo_t* cr, const AssetSpec& s) {
+    forEachFrame(cr, s, [&](int f, double w, double h) {
+        if (f > 38)
+            return;
+        const int n = (f + 3) / 4; // character of frames 4n-3 .. 4n; 10 is the unknown one
+        const int k = (f - 1) % 4; // 0,1: first pose; 2,3: second pose
+        const int character = n == 10 ? 5 : n;
+        Pose p = figurePose(character, k < 2 ? 3 + k : (character == 5 ? 15 : 13));
+        if (k == 3)
+            p.bob -= 2;
+        if (n == 10) {
+            p = figurePose(5, 1 + k % 2);
+            p.tint = hex(0x0a0a10);
+            p.tintAmount = 0.92;
+        }
+        drawFigure(cr, character, p, w / 2, h - 6, 1.15);
+        if (n == 10)
+            text(cr, "?", w / 2, h / 2, style(40, gold, Font::Serif));
+    });
+}
+
+void paintCredits(cairo_t* cr, const AssetSpec& s) {
+    const double w = s.width;
+    roundedRect(cr, 4, 4, w - 8, s.height - 8, 16);
+    setColour(cr, ink, 0.72);
+    cairo_fill(cr);
+    double y = 50;
+    text(cr, "Tides of Valor", w / 2, y, style(38, gold, Font::Serif, w - 40));
+    y += 36;
+    text(cr, "Clash of the Mystics", w / 2, y, style(18, parchment));
+    y += 30;
+    paragraph(cr, "A game of magical duels fought with cards, for one player or two.", 40, y,
+              w - 80, style(13, paper));
+    y += 60;
+    text(cr, "THE MYSTICS", w / 2, y, style(20, amber, Font::Serif));
+    y += 20;
+    for (int n = 1; n <= rules::kCharacterCount; ++n) {
+        const Look& l = lookOf(n);
+        drawFigure(cr, n, figurePose(n, 1), 70, y + 54, 0.5);
+        textLeft(cr, l.name, 110, y + 22, style(17, gold, Font::Serif));
+        textLeft(cr, l.title, 110, y + 42, style(12, parchment));
+        y += 52;
+    }
+    y += 30;
+    text(cr, "BUILT WITH", w / 2, y, style(20, amber, Font::Serif));
+    y += 30;
+    for (const char* lib :
+         {"C++20", "SDL2, SDL_image, SDL_mixer and SDL_ttf", "cairo", "SQLite", "nlohmann/json",
+          "asio", "libcurl", "NATS", "GoogleTest and Google Benchmark", "DejaVu fonts"}) {
+        text(cr, lib, w / 2, y, style(14, paper));
+        y += 20;
+    }
+    y += 24;
+    text(cr, "Thank you for playing!", w / 2, y, style(20, gold, Font::Serif));
+}
+
+// --- online rooms ---
+
+void paintLobby(cairo_t* cr, const AssetSpec&) {
+    paintTavern(cr, 1);
+    veil(cr, 0.3);
+    // Left: room code, search countdown and status; right: the tips board.
+    panel(cr, 16, 24, 208, 250, hex(0x3a2418));
+    roundedRect(cr, 70, 136, 100, 58, 8);
+    fillOutlined(cr, parchment, 2.5);
+    text(cr, "SEARCH", 120, 124, style(12, parchment));
+    panel(cr, 236, 24, 230, 250, hex(0x2a1a12));
+    text(cr, "NOTICE BOARD", 351, 42, style(13, gold));
+}
+
+void paintRoomCode(cairo_t* cr, const AssetSpec&) {
+    paintTavern(cr, 1);
+    veil(cr, 0.45);
+    text(cr, "Enter the Room Code", 240, 28, style(20, gold, Font::Serif));
+    // The slate behind the code display (y 75) and the keypad's board (rows 140 to 220).
+    panel(cr, 110, 46, 260, 58, hex(0x2a1a12));
+    roundedRect(cr, 12, 112, 456, 134, 10);
+    fillOutlined(cr, darkWood, 3);
+}
+
+} // namespace
+
+void addScenePainters(PainterTable& t) {
+    t[assets::titleBackground().path] = paintTitleBackground;
+    for (int n = 1; n <= 10; ++n)
+        t[assets::characterSelectPage(n).path] = [n](cairo_t* cr, const AssetSpec&) {
+            characterPage(cr, n);
+        };
+    for (int n = 1; n <= 6; ++n) {
+        t[assets::stagePicture(n).path] = [n](cairo_t* cr, const AssetSpec&) { paintStage(cr, n); };
+        t[assets::stageSelectPage(n).path] = [n](cairo_t* cr, const AssetSpec&) {
+            stageSelectPage(cr, n);
+        };
+        t[assets::loadingPicture(n).path] = [n](cairo_t* cr, const AssetSpec&) {
+            loadingPicture(cr, n);
+        };
+    }
+    t[assets::introTavern().path] = paintIntroTavern;
+    t[assets::introVoid().path] = paintIntroVoid;
+    t[assets::introSpirit().path] = paintIntroSpirit;
+    t[assets::introCustos().path] = paintIntroCustos;
+    for (int n = 1; n <= 4; ++n)
+        t[assets::dialogue(n).path] = [n](cairo_t* cr, const AssetSpec&) { dialoguePanel(cr, n); };
+    t[assets::continuePicture().path] = paintContinue;
+    t[assets::gameOverPicture().path] = paintGameOver;
+    t[assets::endingFront().path] = paintEndingFront;
+    t[assets::endingBack().path] = paintEndingBack;
+    t[assets::eclipse().path] = paintEclipse;
+    t[assets::endingFigures().path] = paintEndingFigures;
+    t[assets::credits().path] = paintCredits;
+    t[assets::lobbyBackground().path] = paintLobby;
+    t[assets::roomCodeBackground().path] = paintRoomCode;
+}
 
 } // namespace tov::assetgen
