@@ -32,13 +32,6 @@ TextStyle style(double size, Rgb fill = paper, Font font = Font::Sans, double ma
     return st;
 }
 
-// A title ribbon across the top left, clear of the confirm control.
-void heading(cairo_t* cr, const std::string& s) {
-    polygon(cr, {8, 10, 290, 10, 276, 32, 290, 54, 8, 54, 22, 32});
-    fillOutlined(cr, wine, 3);
-    text(cr, s, 149, 32, style(20, gold, Font::Serif, 240));
-}
-
 void selectControls(cairo_t* cr, const char* confirm) {
     zoneButton(cr, kPrevX, kPageArrowY, kArrowW, kArrowH, "Prev", -1);
     zoneButton(cr, kNextX, kPageArrowY, kArrowW, kArrowH, "Next", 1);

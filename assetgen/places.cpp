@@ -405,6 +405,18 @@ void zoneButton(cairo_t* cr, double cx, double cy, double w, double h, const std
     cairo_restore(cr);
 }
 
+void heading(cairo_t* cr, const std::string& s, Rgb colour) {
+    polygon(cr, {8, 10, 290, 10, 276, 32, 290, 54, 8, 54, 22, 32});
+    fillOutlined(cr, wine, 3);
+    TextStyle st;
+    st.size = 20;
+    st.fill = colour;
+    st.font = Font::Serif;
+    st.outline = 4;
+    st.maxWidth = 240;
+    text(cr, s, 149, 32, st);
+}
+
 void veil(cairo_t* cr, double alpha) {
     setColour(cr, ink, alpha);
     cairo_paint(cr);
