@@ -79,7 +79,7 @@ TEST(HelpPages, TheRulesAreTheGamesOwn) {
           // nine halved up to fourteen
           "9 damage after 9 damage last turn strikes for 14",
           // roster rows
-          "<td>Captdarian</td><td>85</td><td>Damage</td><td>10</td><td>22</td><td>35</td>",
+          "<td>Captain Darian</td><td>85</td><td>Damage</td><td>10</td><td>22</td><td>35</td>",
           "<td>Zensha</td><td>100</td><td>Heal</td><td>5</td><td>12</td><td>20</td>",
           // the worked victory at Normal
           "combat 600, spell 275, combo 275, technique 331, total 1481, rank 2",

@@ -277,14 +277,17 @@ const PageLook kDifficulty{3, "difficultymenu", {"initiate", "normal", "guardian
 const PageLook kTwoPlayers{4, "2playermenu", {"directlink", "matchmaking", "2pstats"}};
 const PageLook kDirectLink{5, "directlinkmenu", {"join", "host", "blank"}};
 
+// A game on the title's main page, ready for its first tap, the journal read.
+void toMainPage(TestGame& g) {
+    standInForTargets(g);
+    g.skipLogo();
+    g.advance(kMainPageShown);
+    g.audio();
+}
+
 class TitleMenu : public ::testing::Test {
   protected:
-    void SetUp() override {
-        standInForTargets(g);
-        g.skipLogo();
-        g.advance(kMainPageShown);
-        g.audio();
-    }
+    void SetUp() override { toMainPage(g); }
     int okSounds() {
         int n = 0;
         for (const auto& s : TestGame::played(g.audio()))
@@ -298,7 +301,7 @@ TEST_F(TitleMenu, TheMainPageAppearsAfterTheAnimation) {
     expectPage(g, kMain);
 }
 
-TEST_F(TitleMenu, EveryEntrySetsItsFieldsAndLeadsOn) {
+TEST(TitleMenuRoutes, EveryEntrySetsItsFieldsAndLeadsOn) {
     struct Route {
         std::vector<std::string> taps;
         std::vector<PageLook> pagesOnTheWay; // after each tap but the last
@@ -364,9 +367,7 @@ TEST_F(TitleMenu, EveryEntrySetsItsFieldsAndLeadsOn) {
     for (const Route& r : routes) {
         SCOPED_TRACE(r.taps.back());
         TestGame t;
-        standInForTargets(t);
-        t.skipLogo();
-        t.advance(kMainPageShown);
+        toMainPage(t);
         const std::string roomCode = t.inspect().value("roomCode", "");
         ASSERT_EQ(roomCode.size(), 5u);
         for (size_t i = 0; i + 1 < r.taps.size(); ++i) {
@@ -442,7 +443,7 @@ TEST_F(TitleMenu, TheTakenEntryHighlightsAndThePageClearsInOrder) {
     EXPECT_NEAR(g.object("menuEntry1")["x"].get<double>(), 280, 0.01);
 }
 
-TEST_F(TitleMenu, TheBackButtonReturnsToTheMainPageFromEveryPage) {
+TEST(TitleMenuRoutes, TheBackButtonReturnsToTheMainPageFromEveryPage) {
     struct Case {
         std::vector<std::string> taps;
         PageLook page;
@@ -454,9 +455,7 @@ TEST_F(TitleMenu, TheBackButtonReturnsToTheMainPageFromEveryPage) {
           Case{{"2players"}, kTwoPlayers, ""}, Case{{"2players", "directlink"}, kDirectLink, ""}}) {
         SCOPED_TRACE(c.taps.back());
         TestGame t;
-        standInForTargets(t);
-        t.skipLogo();
-        t.advance(kMainPageShown);
+        toMainPage(t);
         takeEntries(t, c.taps);
         expectPage(t, c.page);
         const std::string jump = t.inspect().value("sceneJump", "");
@@ -499,7 +498,7 @@ TEST_F(TitleMenu, TheBlankPlaceOfTheDirectLinkPageIgnoresTaps) {
     expectPage(g, kDirectLink);
 }
 
-TEST_F(TitleMenu, ASecondQuickTapDoesNothing) {
+TEST(TitleMenuRoutes, ASecondQuickTapDoesNothing) {
     struct Second {
         const char* what;
         double x, y;
@@ -514,9 +513,7 @@ TEST_F(TitleMenu, ASecondQuickTapDoesNothing) {
           Second{"entry while the header fades in", 250, 185, 2300}}) {
         SCOPED_TRACE(s.what);
         TestGame t;
-        standInForTargets(t);
-        t.skipLogo();
-        t.advance(kMainPageShown);
+        toMainPage(t);
         ASSERT_TRUE(t.tapObject("1player"));
         t.audio();
         t.advance(s.after);

@@ -1,6 +1,7 @@
 #include "menus/title/help/help_pages.h"
 
 #include "app/catalogue/catalogue.h"
+#include "assetgen/figures.h"
 #include "duel/rules/cards.h"
 #include "duel/rules/duel_state.h"
 #include "duel/rules/roster.h"
@@ -65,11 +66,9 @@ std::string framePicture(const AssetSpec& sheet, int frame, double scale, const 
     return s.str();
 }
 
+// The name the select pages and the credits show.
 std::string characterName(int index) {
-    std::string name = character(index).folder;
-    if (!name.empty() && name[0] >= 'a' && name[0] <= 'z')
-        name[0] = static_cast<char>(name[0] - 'a' + 'A');
-    return name;
+    return assetgen::lookOf(index).name;
 }
 
 const char* spellWord(SpellType t) {
