@@ -1,0 +1,231 @@
+#include "online/netduel/peer_opponent.h"
+
+#include "app/tovcache.h"
+#include "engine/display/display.h"
+#include "online/relay_connection.h"
+
+#include <algorithm>
+
+namespace tov::online {
+
+namespace {
+constexpr TimeMs kScoreWaitMs = 1000;
+constexpr TimeMs kEndLayerClearMs = 1000;
+constexpr int kCharacters = 9;
+constexpr int kStages = 6;
+
+DuelScores scoresOf(const rules::FinalScores& s) {
+    return {s.combatScore, s.spellScore, s.comboScore, s.techniqueScore};
+}
+
+DuelScores cachedScores(const TovCache& cache) {
+    return {cache.getInt("combatScore"), cache.getInt("spellScore"), cache.getInt("comboScore"),
+            cache.getInt("techniqueScore")};
+}
+} // namespace
+
+duel::DuelConfig networkedConfig(const TovCache& cache) {
+    duel::DuelConfig c;
+    c.playerCharacter = std::clamp(cache.getInt("playerchoice", 1), 1, kCharacters);
+    c.enemyCharacter = std::clamp(cache.getInt("enemychoice", 8), 1, kCharacters);
+    c.stage = std::clamp(cache.getInt("stage", 1), 1, kStages);
+    c.difficulty = cache.getInt("difficulty", 5);
+    c.playerStarts = cache.getBool("playerstart");
+    c.countdownSeconds = 12;
+    c.cardBackFrame = duel::kNetworkedCardBack;
+    c.opponentUsesPvpSheet = true;
+    c.thinkIndicator = true;
+    c.finalBattleBanner = false;
+    c.growStoryTotals = false;
+    c.scoring = rules::ScoringPolicy::Networked;
+    return c;
+}
+
+PeerOpponent::PeerOpponent(const Settings& settings, Display& display, PeerLink peer,
+                           std::filesystem::path documents)
+    : settings_(settings), display_(display), peer_(std::move(peer)),
+      documents_(std::move(documents)), lockstep_(peer_.clientId, peer_.enemyId) {}
+
+PeerOpponent::~PeerOpponent() {
+    if (pollListener_)
+        display_.removeFrameListener(pollListener_);
+}
+
+void PeerOpponent::attach(duel::DuelControl& control) {
+    OpponentSource::attach(control);
+    records_.emplace(documents_);
+    link_ = makeRelayLink(settings_);
+    if (link_)
+        pollListener_ = display_.addFrameListener([this] { link_->enterFrame(); });
+}
+
+void PeerOpponent::publish(const nlohmann::json& message) {
+    if (link_)
+        link_->publish(message);
+}
+
+void PeerOpponent::openingStarts() {
+    keepAliveTimer_ = duel().every(kKeepAlivePeriodMs, 0, [this](int) { keepAlive(); });
+}
+
+void PeerOpponent::keepAlive() {
+    switch (lockstep_.keepAliveTick(duel().isCurrentScene())) {
+    case KeepAliveStep::SendKeepAlive:
+        publish(duelMessage("kA", peer_.clientId));
+        break;
+    case KeepAliveStep::OpponentLost:
+        duel().cancel(keepAliveTimer_);
+        duel().opponentLost();
+        break;
+    case KeepAliveStep::Stop:
+        duel().cancel(keepAliveTimer_);
+        break;
+    }
+}
+
+// Every turn start joins the duel's channel on a fresh connection.
+void PeerOpponent::turnStarts() {
+    if (link_)
+        link_->subscribe(peer_.channel, [this](const nlohmann::json& m) { onMessage(m); });
+}
+
+void PeerOpponent::onMessage(const nlohmann::json& message) {
+    DuelIncoming in = lockstep_.onMessage(message);
+    if (in.acceptedTurn)
+        opponentActs(*in.acceptedTurn);
+    else if (in.acceptedSkip)
+        opponentActs(Skip{});
+    for (const auto& m : in.publish)
+        publish(m);
+    if (in.sendOwnScores)
+        publish(scoreMessage(peer_.clientId, cachedScores(duel().cache())));
+    if (in.scoresArrived) {
+        const DuelScores& s = *lockstep_.opponentScores();
+        TovCache& cache = duel().cache();
+        cache.set("ecombatScore", s.combat);
+        cache.set("espellScore", s.spell);
+        cache.set("ecomboScore", s.combo);
+        cache.set("etechniqueScore", s.technique);
+        recordWhenBothScoresAreIn();
+    }
+}
+
+void PeerOpponent::opponentTurn() {
+    opponentTurnWaiting_ = true;
+    if (heldAction_)
+        opponentActs(*std::exchange(heldAction_, std::nullopt));
+}
+
+void PeerOpponent::opponentActs(const OpponentAction& action) {
+    if (!opponentTurnWaiting_) {
+        heldAction_ = action;
+        return;
+    }
+    opponentTurnWaiting_ = false;
+    if (std::holds_alternative<Skip>(action)) {
+        duel().opponentSkips();
+        return;
+    }
+    const TurnValues& turn = std::get<TurnValues>(action);
+    if (turn.isSpell) {
+        duel().opponentCasts();
+    } else {
+        duel().opponentPlays({.hpVal = turn.hpV,
+                              .shdVal = turn.shdV,
+                              .spVal = turn.spV,
+                              .damage = turn.fcomb,
+                              .isCombo = turn.isComb});
+    }
+}
+
+void PeerOpponent::playerPlayed(const rules::CardPlay& play) {
+    const TurnValues turn{play.hpVal, play.shdVal, play.spVal, play.damage, play.isCombo, false};
+    const auto& enemy = duel().state().enemy;
+    publish(*lockstep_.sendTurn(turn, enemy.currHp, enemy.currSH));
+    startRepeats();
+}
+
+void PeerOpponent::playerCast() {
+    const auto& enemy = duel().state().enemy;
+    publish(*lockstep_.sendTurn(TurnValues::spell(), enemy.currHp, enemy.currSH));
+    startRepeats();
+}
+
+void PeerOpponent::playerTimedOut() {
+    lockstep_.sendSkip();
+    startRepeats();
+}
+
+void PeerOpponent::startRepeats() {
+    duel().cancel(repeatTimer_);
+    repeatTimer_ = duel().every(kRepeatPeriodMs, 0, [this](int) {
+        const auto& enemy = duel().state().enemy;
+        auto again = lockstep_.repeat(enemy.currHp, enemy.currSH);
+        if (!again || !duel().isCurrentScene()) {
+            duel().cancel(repeatTimer_);
+            return;
+        }
+        publish(*again);
+    });
+}
+
+void PeerOpponent::duelDecided(const duel::DuelResult& result) {
+    ownResult_ = result;
+    duel().cache().set("mpoutcome", result.victory ? "V" : "D");
+    std::optional<int> hpV;
+    if (result.victory)
+        hpV = result.lastPicks.hpVal;
+    publish(scoreMessage(peer_.clientId, scoresOf(result.scores), hpV));
+    recordWhenBothScoresAreIn();
+    duel().whenBannerHolds([this] { waitForOpponentScores(); });
+}
+
+// One row per device, once both the own scores are counted and the opponent's have arrived,
+// whichever comes last: the opponent's usually come first, while this side still resolves
+// the last hit.
+void PeerOpponent::recordWhenBothScoresAreIn() {
+    if (recorded_ || !ownResult_ || !lockstep_.opponentScores() || !records_)
+        return;
+    recorded_ = true;
+    const TovCache& cache = duel().cache();
+    const rules::DuelState& state = duel().state();
+    const DuelScores own = scoresOf(ownResult_->scores);
+    const DuelScores& theirs = *lockstep_.opponentScores();
+    store::DuelRecord r;
+    r.timestamp = duel().timeStamp();
+    r.playerchar = state.player.character;
+    r.enemychar = state.enemy.character;
+    r.gamemode = cache.getText("gamemode");
+    r.difficulty = cache.getInt("difficulty");
+    r.stage = cache.getInt("stage");
+    r.outcome.assign(1, ownResult_->victory ? 'V' : 'D');
+    r.scores = {own.combat, own.spell, own.combo, own.technique};
+    r.opponentScores = store::ScoreSet{theirs.combat, theirs.spell, theirs.combo, theirs.technique};
+    records_->recordDuel(r);
+}
+
+void PeerOpponent::waitForOpponentScores() {
+    scoreWaitTimer_ = duel().every(kScoreWaitMs, 0, [this](int) {
+        if (!lockstep_.scoreRecv())
+            return;
+        duel().cancel(scoreWaitTimer_);
+        duel().fadeEndLayer(0, kEndLayerClearMs, [this] { duel().leaveTo("mprankscr"); });
+    });
+}
+
+void PeerOpponent::leaving() {
+    duel().cancel(repeatTimer_);
+    duel().cancel(keepAliveTimer_);
+    duel().cancel(scoreWaitTimer_);
+    records_.reset();
+    if (link_)
+        link_->unsubscribe();
+}
+
+nlohmann::json PeerOpponent::inspect() const {
+    return {{"shutUp", lockstep_.shutUp()},       {"kAliveC", lockstep_.keepAliveCount()},
+            {"scoreRecv", lockstep_.scoreRecv()}, {"recorded", recorded_},
+            {"channel", peer_.channel},           {"subscribed", link_ && link_->connected()}};
+}
+
+} // namespace tov::online

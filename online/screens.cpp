@@ -1,0 +1,29 @@
+#include "online/screens.h"
+
+#include "app/game.h"
+#include "duel/screen/duel_screen.h"
+#include "online/lobby/lobby_screen.h"
+#include "online/netduel/peer_opponent.h"
+#include "online/roomcode/room_code_screen.h"
+
+namespace tov {
+
+void registerOnlineScenes(Game& game) {
+    game.registerScene("mprumble",
+                       [](AppContext& app) { return std::make_unique<online::LobbyScreen>(app); });
+    game.registerScene("directconnect", [](AppContext& app) {
+        return std::make_unique<online::RoomCodeScreen>(app);
+    });
+    game.registerScene(
+        "kbol", [](AppContext& app) { return std::make_unique<online::KeypadOverlay>(app); });
+    game.registerScene("mpgamescreen", [](AppContext& app) -> std::unique_ptr<Scene> {
+        online::PeerLink peer{app.cache.getText("clientid"), app.cache.getText("enemyid"),
+                              app.cache.getText("channel")};
+        return std::make_unique<duel::DuelScreen>(
+            app, online::networkedConfig(app.cache),
+            std::make_unique<online::PeerOpponent>(
+                app.settings, app.engine.display, std::move(peer), app.engine.device.documentsDir));
+    });
+}
+
+} // namespace tov

@@ -1,0 +1,222 @@
+#include "tests/online/online_fixture.h"
+
+#include "online/protocol/duel_protocol.h"
+#include "online/relaylink/relaylink.h"
+#include "tests/store/raw_database.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace tov::test {
+namespace {
+
+using nlohmann::json;
+
+// A networked duel between two headless games on a real relay.
+class NetDuelTest : public ::testing::Test {
+  protected:
+    RelayProcess relay;
+    TwoGames games{relay.address()};
+
+    // The game whose player may act now (its hand is dealt and open), or null.
+    TestGame* turnOwner() {
+        for (TestGame* g : {&games.a, &games.b}) {
+            const json s = g->inspect();
+            if (s.value("phase", "") == "playerTurn" && s.value("turnState", "") == "on")
+                return g;
+        }
+        return nullptr;
+    }
+    TestGame& other(TestGame& g) { return &g == &games.a ? games.b : games.a; }
+    bool over(TestGame& g) {
+        const std::string p = phaseOf(g);
+        return g.scene() != "mpgamescreen" || p == "ended" || p == "lost";
+    }
+
+    // Waits for the next open turn; null once the duel is over on either side.
+    TestGame* nextTurn() {
+        TestGame* owner = nullptr;
+        games.runUntil(
+            [&] {
+                owner = turnOwner();
+                return owner || over(games.a) || over(games.b);
+            },
+            40000);
+        return owner;
+    }
+
+    // Both devices agree on both sides: each one's player is the other's opponent.
+    void expectSameDuel(const std::string& when) {
+        EXPECT_EQ(sideOf(games.a, "player"), sideOf(games.b, "enemy")) << when;
+        EXPECT_EQ(sideOf(games.a, "enemy"), sideOf(games.b, "player")) << when;
+    }
+
+    void playThreeCards(TestGame& g) {
+        for (int position : {1, 2, 3})
+            ASSERT_TRUE(g.tapObject("card" + std::to_string(position)));
+        ASSERT_TRUE(g.tapObject("doneHitZone"));
+    }
+
+    // Plays every turn with three cards except the turns listed, which run out of time.
+    int playToTheEnd(const std::set<int>& timeOuts = {}) {
+        int turns = 0;
+        while (TestGame* owner = nextTurn()) {
+            ++turns;
+            EXPECT_EQ(phaseOf(other(*owner)), "opponentTurn") << "turn " << turns;
+            EXPECT_EQ(other(*owner).object("thinkIndicator").is_null(), false) << turns;
+            expectSameDuel("at the start of turn " + std::to_string(turns));
+            if (timeOuts.count(turns)) {
+                games.runUntil([&] { return phaseOf(*owner) != "playerTurn"; }, 20000);
+            } else {
+                playThreeCards(*owner);
+                games.runUntil([&] { return phaseOf(*owner) != "playerTurn"; }, 3000);
+            }
+            if (turns > 40)
+                break;
+        }
+        return turns;
+    }
+
+    std::vector<testing::RawDatabase::Row> rows(TestGame& g) {
+        testing::RawDatabase db(g.dataDir() / "data.db");
+        return db.query("SELECT playerchar, enemychar, gamemode, difficulty, stage, outcome, "
+                        "combatscore, spellscore, comboscore, techniquescore, ecombatscore, "
+                        "espellscore, ecomboscore, etechniquescore FROM chronicles");
+    }
+};
+
+TEST_F(NetDuelTest, DuelIsPlayedToItsEndAndRecordedOnBothDevices) {
+    meetInDuel(games, 3, 3);
+    TestGame& host = games.a.cache().getBool("playerstart") ? games.a : games.b;
+    ASSERT_TRUE(games.runUntil([&] { return turnOwner() != nullptr; }, 10000));
+    EXPECT_EQ(turnOwner(), &host) << "the host takes the first turn";
+    EXPECT_EQ(other(host).object("thinkIndicator").is_null(), false);
+    std::filesystem::create_directories("/tmp/online");
+    host.command("screenshot /tmp/online/duel-host-turn.png");
+    other(host).command("screenshot /tmp/online/duel-waiting.png");
+
+    const int turns = playToTheEnd({2});
+    EXPECT_GE(turns, 6);
+    ASSERT_TRUE(games.runUntil(
+        [&] { return games.a.scene() == "mprankscr" && games.b.scene() == "mprankscr"; }, 60000))
+        << games.a.scene() << " / " << games.b.scene();
+
+    const std::string outcomeA = games.a.cache().getText("mpoutcome");
+    const std::string outcomeB = games.b.cache().getText("mpoutcome");
+    EXPECT_NE(outcomeA, outcomeB);
+    auto rowsA = rows(games.a), rowsB = rows(games.b);
+    ASSERT_EQ(rowsA.size(), 1u);
+    ASSERT_EQ(rowsB.size(), 1u);
+    const auto& ra = rowsA[0];
+    const auto& rb = rowsB[0];
+    EXPECT_EQ(ra[2], "Matchmaking");
+    EXPECT_EQ(ra[3], "5");
+    EXPECT_EQ(ra[4], rb[4]) << "one stage";
+    EXPECT_EQ(ra[5], outcomeA);
+    EXPECT_EQ(rb[5], outcomeB);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(ra[6 + i], rb[10 + i]) << "score column " << i;
+        EXPECT_EQ(rb[6 + i], ra[10 + i]) << "score column " << i;
+    }
+    EXPECT_NE(ra[9], "0") << "the technique score is counted before it is stored";
+    EXPECT_NE(rb[9], "0");
+    EXPECT_EQ(games.a.cache().getInt("etechniqueScore"), games.b.cache().getInt("techniqueScore"));
+    EXPECT_EQ(games.b.cache().getInt("ecombatScore"), games.a.cache().getInt("combatScore"));
+}
+
+TEST_F(NetDuelTest, TimeOutSendsSkipAndTheOtherSideStartsAtOnce) {
+    meetInDuel(games, 3, 5);
+    TestGame* owner = nextTurn();
+    ASSERT_NE(owner, nullptr);
+    TestGame& waiting = other(*owner);
+    const SideView before = sideOf(waiting, "enemy");
+    // Wait out the countdown: 12 s plus the one-second hand-over that sends the skip.
+    ASSERT_TRUE(games.runUntil([&] { return phaseOf(*owner) != "playerTurn"; }, 15000));
+    EXPECT_EQ(phaseOf(waiting), "opponentTurn") << "nothing is sent until the hand-over";
+    ASSERT_TRUE(games.runUntil([&] { return turnOwner() == &waiting; }, 4000));
+    EXPECT_EQ(sideOf(waiting, "enemy"), before);
+    EXPECT_EQ(sideOf(*owner, "player"), before);
+    expectSameDuel("after a skip");
+}
+
+// A third client on the duel's channel, and the opponent's id sending values that make no
+// sense: nothing of it is resolved, nothing crashes, and the duel goes on in step.
+TEST_F(NetDuelTest, StrangersAndMalformedTurnsAreIgnored) {
+    meetInDuel(games, 3, 3);
+    TestGame* owner = nextTurn();
+    ASSERT_NE(owner, nullptr);
+    TestGame& waiting = other(*owner);
+    auto intruder =
+        relaylink::RelayLink::create({.server = std::string("127.0.0.1"), .port = relay.port()});
+    ASSERT_TRUE(intruder->subscribe(waiting.cache().getText("channel")));
+    const std::string opponentId = waiting.cache().getText("enemyid");
+    const online::TurnValues lethal{0, 0, 0, 23, false, false};
+    const json forged[] = {
+        online::turnMessage("thirdclient000003", lethal, 1, 1),
+        {{"action", "skip"}, {"clientid", "thirdclient000003"}},
+        {{"action", "turn"}, {"clientid", opponentId}, {"isSpell", "yes"}},
+        {{"action", "turn"}, {"clientid", opponentId}, {"isSpell", false}, {"fcomb", "a lot"}},
+        {{"action", "turn"}, {"clientid", 17}, {"isSpell", true}},
+        {{"action", 3}, {"clientid", opponentId}},
+        {{"action", "score"}, {"clientid", opponentId}, {"combtScr", json::array()}},
+    };
+    const SideView mine = sideOf(waiting, "player");
+    for (const json& m : forged)
+        intruder->publish(m);
+    games.step(500);
+    EXPECT_EQ(phaseOf(waiting), "opponentTurn");
+    EXPECT_EQ(sideOf(waiting, "player"), mine);
+    EXPECT_FALSE(waiting.inspect().value("scoreRecv", true));
+
+    playThreeCards(*owner);
+    ASSERT_TRUE(games.runUntil([&] { return turnOwner() == &waiting; }, 15000));
+    expectSameDuel("after the forged messages");
+    intruder->unsubscribe();
+}
+
+TEST_F(NetDuelTest, VanishedOpponentEndsTheDuelWithoutARecord) {
+    meetInDuel(games, 3, 3);
+    TestGame* owner = nextTurn();
+    ASSERT_NE(owner, nullptr);
+    TestGame& left = other(*owner);
+    games.step(100); // the opponent's last keep-alive goes out on the same period as ours
+    // The other device stops: no frame, no message from it any more.
+    long long silent = 0;
+    bool shown = false;
+    for (; silent < 25000 && !shown; silent += 16) {
+        games.stepOnly(left, 16);
+        shown = !left.object("disconnected").is_null();
+    }
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(left.object("disconnected").value("text", ""), "DISCONNECTED!!!");
+    EXPECT_GE(silent, 12000);
+    EXPECT_LE(silent, 18100);
+    std::filesystem::create_directories("/tmp/online");
+    left.advance(1000);
+    left.command("screenshot /tmp/online/duel-disconnected.png");
+    left.engine().random.seed(1); // the scripted draws were for the duel only
+    left.advance(1300);
+    EXPECT_EQ(left.scene(), "titlescreen");
+    EXPECT_TRUE(rows(left).empty());
+}
+
+TEST_F(NetDuelTest, RelayRestartedMidDuelIsCarriedByTheRepeats) {
+    meetInDuel(games, 3, 3);
+    TestGame* owner = nextTurn();
+    ASSERT_NE(owner, nullptr);
+    playThreeCards(*owner);
+    games.step(200);
+    relay.stop();
+    games.step(3000);
+    relay.start();
+    playToTheEnd();
+    ASSERT_TRUE(games.runUntil(
+        [&] { return games.a.scene() == "mprankscr" && games.b.scene() == "mprankscr"; }, 60000))
+        << games.a.scene() << " / " << games.b.scene();
+    EXPECT_EQ(rows(games.a).size(), 1u);
+    EXPECT_EQ(rows(games.b).size(), 1u);
+}
+
+} // namespace
+} // namespace tov::test

@@ -1,0 +1,102 @@
+#include "tests/online/online_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace tov::test {
+namespace {
+
+bool inDuel(TestGame& g) {
+    return g.scene() == "mpgamescreen";
+}
+
+// What the lobby handed the duel, read from the shared cache.
+struct Agreement {
+    int stage;
+    std::string channel;
+    bool playerStart;
+    int enemyChoice;
+    std::string enemyId;
+};
+Agreement agreementOf(TestGame& g) {
+    TovCache& c = g.cache();
+    return {c.getInt("stage"), c.getText("channel"), c.getBool("playerstart"),
+            c.getInt("enemychoice"), c.getText("enemyid")};
+}
+
+TEST(NetLobby, MatchmakingPairsTwoLobbiesWithExactlyOneHost) {
+    RelayProcess relay;
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        TwoGames games(relay.address(), seed, seed + 100);
+        games.a.skipLogo();
+        games.b.skipLogo();
+        enterLobby(games.a, {.clientId = "playerA" + std::to_string(seed), .character = 2});
+        // B arrives a little later, so the first broadcasts do not cross.
+        games.stepOnly(games.a, 300);
+        enterLobby(games.b, {.clientId = "playerB" + std::to_string(seed), .character = 9});
+        if (seed == 1) {
+            games.step(1200);
+            std::filesystem::create_directories("/tmp/online");
+            games.a.command("screenshot /tmp/online/lobby-matched.png");
+        }
+        ASSERT_TRUE(games.runUntil([&] { return inDuel(games.a) && inDuel(games.b); }, 20000))
+            << "seed " << seed << ": " << games.a.scene() << " / " << games.b.scene();
+        const Agreement a = agreementOf(games.a), b = agreementOf(games.b);
+        EXPECT_NE(a.playerStart, b.playerStart) << "seed " << seed;
+        EXPECT_EQ(a.stage, b.stage);
+        EXPECT_GE(a.stage, 1);
+        EXPECT_LE(a.stage, 6);
+        EXPECT_EQ(a.channel, b.channel);
+        EXPECT_TRUE(a.channel.size() == 9 || a.channel.size() == 10) << a.channel;
+        EXPECT_EQ(a.enemyChoice, 9);
+        EXPECT_EQ(b.enemyChoice, 2);
+        EXPECT_EQ(a.enemyId, "playerB" + std::to_string(seed));
+        EXPECT_EQ(b.enemyId, "playerA" + std::to_string(seed));
+    }
+}
+
+// Host and join on one room code, the joining player typing it on the keypad; the duel then
+// runs on the host's private channel, not on the code.
+TEST(NetLobby, DirectLinkMeetsOnTheTypedRoomCode) {
+    RelayProcess relay;
+    TwoGames games(relay.address(), 5, 6);
+    games.a.skipLogo();
+    games.b.skipLogo();
+    enterLobby(games.a, {.clientId = "hostplayer0000001",
+                         .character = 4,
+                         .gamemode = "Direct Link",
+                         .channel = "KRAKN"});
+    EXPECT_EQ(games.a.object("roomCode").value("text", ""), "KRA-KN");
+
+    TovCache& joiner = games.b.cache();
+    joiner.set("clientid", "joinplayer0000002");
+    joiner.set("enemyid", "");
+    joiner.set("playerchoice", 6);
+    joiner.set("gamemode", "Direct Link");
+    joiner.set("difficulty", 4);
+    joiner.set("channel", "");
+    games.b.command("goto directconnect");
+    games.step(300);
+    for (char c : std::string("KRAKN")) {
+        ASSERT_TRUE(games.b.tapObject(std::string("key") + c));
+        games.step(300);
+    }
+    ASSERT_TRUE(games.b.tapObject("okButton"));
+    ASSERT_TRUE(games.runUntil([&] { return games.b.scene() == "mprumble"; }, 3000));
+    EXPECT_EQ(games.b.object("roomCode").value("text", ""), "KRA-KN");
+
+    ASSERT_TRUE(games.runUntil([&] { return inDuel(games.a) && inDuel(games.b); }, 30000))
+        << games.a.scene() << " / " << games.b.scene();
+    const Agreement a = agreementOf(games.a), b = agreementOf(games.b);
+    EXPECT_NE(a.channel, "KRAKN");
+    EXPECT_EQ(a.channel, b.channel);
+    EXPECT_NE(a.playerStart, b.playerStart);
+    EXPECT_EQ(games.a.inspect().value("channel", ""), a.channel);
+    EXPECT_EQ(games.b.inspect().value("channel", ""), a.channel);
+    EXPECT_EQ(a.enemyChoice, 6);
+    EXPECT_EQ(b.enemyChoice, 4);
+}
+
+} // namespace
+} // namespace tov::test

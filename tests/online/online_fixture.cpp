@@ -1,0 +1,175 @@
+#include "tests/online/online_fixture.h"
+
+#include "menus/store/record_store.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <netinet/in.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tov::test {
+
+namespace {
+
+constexpr long long kFrameMs = 16;
+
+sockaddr_in loopback(int port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+bool accepts(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = loopback(port);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void drain() {
+    std::this_thread::sleep_for(std::chrono::microseconds(700));
+}
+
+} // namespace
+
+int freeTcpPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = loopback(0);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+RelayProcess::RelayProcess() : port_(freeTcpPort()) {
+    start();
+}
+
+RelayProcess::~RelayProcess() {
+    stop();
+}
+
+void RelayProcess::start() {
+    if (pid_ > 0)
+        return;
+    const std::string program = std::string(TOV_BINARY_DIR) + "/relay/tov-relay";
+    const std::string listen = "127.0.0.1:" + std::to_string(port_);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::execl(program.c_str(), program.c_str(), "--listen", listen.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    for (int i = 0; i < 500; ++i) {
+        if (accepts(port_))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    throw std::runtime_error("tov-relay did not start: " + program);
+}
+
+void RelayProcess::stop() {
+    if (pid_ <= 0)
+        return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+void enterLobby(TestGame& game, const OnlinePlayer& player) {
+    TovCache& c = game.cache();
+    c.set("clientid", player.clientId);
+    c.set("enemyid", "");
+    c.set("playerchoice", player.character);
+    c.set("gamemode", player.gamemode);
+    c.set("difficulty", player.gamemode == "Direct Link" ? 4 : 5);
+    c.set("channel", player.channel);
+    game.command("goto mprumble");
+    game.advance(0);
+}
+
+TwoGames::TwoGames(const std::string& relay, uint32_t seedA, uint32_t seedB)
+    : a(TestGame::Options{.seed = seedA, .relay = relay}),
+      b(TestGame::Options{.seed = seedB, .relay = relay}) {}
+
+void TwoGames::step(long long ms) {
+    for (long long done = 0; done < ms; done += kFrameMs) {
+        a.advance(kFrameMs);
+        b.advance(kFrameMs);
+        drain();
+    }
+}
+
+bool TwoGames::runUntil(const std::function<bool()>& done, long long maxMs) {
+    for (long long waited = 0; waited <= maxMs; waited += kFrameMs) {
+        if (done())
+            return true;
+        step(kFrameMs);
+    }
+    return done();
+}
+
+void TwoGames::stepOnly(TestGame& game, long long ms) {
+    for (long long done = 0; done < ms; done += kFrameMs) {
+        game.advance(kFrameMs);
+        drain();
+    }
+}
+
+} // namespace tov::test
+
+namespace tov::test {
+
+namespace {
+constexpr int kDrawsPerDuel = 400;
+constexpr int kAlwaysDamageFive = 75;
+} // namespace
+
+void meetInDuel(TwoGames& games, int charA, int charB) {
+    for (TestGame* g : {&games.a, &games.b}) {
+        g->skipLogo();
+        store::RecordStore(g->dataDir()).createTables();
+    }
+    enterLobby(games.a, {.clientId = "duelistA000000001", .character = charA});
+    games.stepOnly(games.a, 300);
+    enterLobby(games.b, {.clientId = "duelistB000000002", .character = charB});
+    bool scriptedA = false, scriptedB = false;
+    auto script = [](TestGame& g, bool& done) {
+        if (done || g.scene() != "mpgamescreen")
+            return;
+        for (int i = 0; i < kDrawsPerDuel; ++i)
+            g.push({kAlwaysDamageFive});
+        done = true;
+    };
+    const bool met = games.runUntil(
+        [&] {
+            script(games.a, scriptedA);
+            script(games.b, scriptedB);
+            return scriptedA && scriptedB;
+        },
+        30000);
+    ASSERT_TRUE(met) << games.a.scene() << " / " << games.b.scene();
+}
+
+SideView sideOf(TestGame& game, const char* side) {
+    const nlohmann::json s = game.inspect()[side];
+    return {s.value("currHp", -1), s.value("currSH", -1), s.value("currSP", -1)};
+}
+
+std::string phaseOf(TestGame& game) {
+    return game.inspect().value("phase", "");
+}
+
+} // namespace tov::test

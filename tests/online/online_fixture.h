@@ -1,0 +1,76 @@
+#pragma once
+
+// The online tests' pieces: a real tov-relay on a free port of 127.0.0.1 (stopped and started
+// again by the test), and two headless games stepped in lockstep with the sockets drained
+// between steps, so virtual time never outruns the network.
+
+#include "tests/support/harness.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+
+namespace tov::test {
+
+// A port nothing listens on right now.
+int freeTcpPort();
+
+class RelayProcess {
+  public:
+    RelayProcess();
+    ~RelayProcess();
+    RelayProcess(const RelayProcess&) = delete;
+    RelayProcess& operator=(const RelayProcess&) = delete;
+
+    int port() const { return port_; }
+    std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+    void start(); // on the same port as before; returns once it accepts connections
+    void stop();
+
+  private:
+    int port_;
+    pid_t pid_ = -1;
+};
+
+// Puts a game on the lobby as the online character select would leave it.
+struct OnlinePlayer {
+    std::string clientId;
+    int character = 3;
+    std::string gamemode = "Matchmaking";
+    std::string channel; // the room code in Direct Link
+};
+void enterLobby(TestGame& game, const OnlinePlayer& player);
+
+class TwoGames {
+  public:
+    explicit TwoGames(const std::string& relay, uint32_t seedA = 11, uint32_t seedB = 23);
+
+    TestGame a, b;
+
+    // Both clocks by ms, one frame (16 ms) at a time, each frame followed by a short real wait.
+    void step(long long ms);
+    // Steps until done() holds or maxMs pass; whether it held.
+    bool runUntil(const std::function<bool()>& done, long long maxMs);
+    // Steps only one game (the other one is stopped), still draining between frames.
+    void stepOnly(TestGame& game, long long ms);
+};
+
+} // namespace tov::test
+
+namespace tov::test {
+
+// Both games from the lobby into the networked duel, the first as `a` (character charA), the
+// second a moment later. Each game's draws from then on are all 75: every hand is five
+// damage-5 cards and every thrown number flies the same way, so the duel is the same each run.
+void meetInDuel(TwoGames& games, int charA, int charB);
+
+// One side as a device's duel screen holds it.
+struct SideView {
+    int hp, shield, spellPoints;
+    bool operator==(const SideView&) const = default;
+};
+SideView sideOf(TestGame& game, const char* side);
+std::string phaseOf(TestGame& game);
+
+} // namespace tov::test
