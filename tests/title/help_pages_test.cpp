@@ -1,5 +1,6 @@
 #include "app/catalogue/catalogue.h"
 #include "menus/title/help/help_pages.h"
+#include "tests/store/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,6 @@
 #include <regex>
 #include <set>
 #include <sstream>
-#include <unistd.h>
 
 namespace tov::help {
 namespace {
@@ -115,10 +115,8 @@ TEST(HelpPages, TheBuildShipsBothPagesWithTheResources) {
 }
 
 TEST(HelpPages, WritingReportsAFolderItCannotUse) {
-    const auto base =
-        std::filesystem::temp_directory_path() / ("tov-help-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(base);
-    std::filesystem::create_directories(base);
+    testing::TempFolder folder;
+    const auto& base = folder.path();
     std::string error;
     ASSERT_TRUE(writeHelpPages(base / "fresh", error)) << error;
     EXPECT_EQ(readFile(base / "fresh" / kHowToPlayFile), howToPlayPage());
@@ -128,7 +126,6 @@ TEST(HelpPages, WritingReportsAFolderItCannotUse) {
     std::ofstream(base / "blocked").put('x');
     EXPECT_FALSE(writeHelpPages(base / "blocked", error));
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
-    std::filesystem::remove_all(base);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "menus/store/record_store.h"
 #include "tests/store/raw_database.h"
+#include "tests/store/temp_folder.h"
 #include "tests/title/title_flow.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@ namespace tov::test {
 namespace {
 
 using testing::RawDatabase;
+using testing::TempFolder;
 
 std::filesystem::path storeFile(TestGame& g) {
     return g.dataDir() / store::kStoreFileName;
@@ -49,10 +51,8 @@ TEST(TitleStore, FirstRunCreatesTheTablesAndStoresOneClientId) {
 }
 
 TEST(TitleStore, LaterBuildsKeepTheStoredIdAndWriteNothing) {
-    auto data =
-        std::filesystem::temp_directory_path() / ("tov-title-keep-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(data);
-    std::filesystem::create_directories(data);
+    TempFolder folder;
+    const auto& data = folder.path();
     std::string firstId;
     {
         TestGame first({.seed = 11, .dataDir = data.string()});
@@ -72,7 +72,6 @@ TEST(TitleStore, LaterBuildsKeepTheStoredIdAndWriteNothing) {
     auto rows = keystampRows(data / store::kStoreFileName);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(*rows[0][2], firstId);
-    std::filesystem::remove_all(data);
 }
 
 TEST(TitleStore, TheStoredIdIsTheOneDrawnAfterTheRoomCode) {
@@ -112,11 +111,8 @@ TEST(TitleStore, TheIdIsStampedWithTheLocalTimeOfTheBuild) {
 TEST(TitleStore, WonTheGameFollowsTheAchievementTable) {
     for (int achievements : {0, 1, 2}) {
         SCOPED_TRACE(achievements);
-        auto data =
-            std::filesystem::temp_directory_path() /
-            ("tov-title-won-" + std::to_string(::getpid()) + "-" + std::to_string(achievements));
-        std::filesystem::remove_all(data);
-        std::filesystem::create_directories(data);
+        TempFolder folder;
+        const auto& data = folder.path();
         {
             store::RecordStore store(data);
             ASSERT_TRUE(store.createTables());
@@ -127,7 +123,6 @@ TEST(TitleStore, WonTheGameFollowsTheAchievementTable) {
         g.cache().set("wonthegame", achievements == 0); // the opposite of what the store says
         g.skipLogo();
         EXPECT_EQ(g.cache().getBool("wonthegame", achievements == 0), achievements > 0);
-        std::filesystem::remove_all(data);
     }
 }
 
@@ -137,7 +132,7 @@ TEST(TitleStore, AnUnusableStoreStillGivesTheRunAnIdAndAMenu) {
     std::filesystem::create_directories(storeFile(g));
     standInForTargets(g);
     g.skipLogo();
-    EXPECT_EQ(g.cache().getText("clientid").size() >= 17, true);
+    EXPECT_GE(g.cache().getText("clientid").size(), 17u);
     EXPECT_FALSE(g.cache().getBool("wonthegame", true));
     g.advance(kMainPageShown);
     takeEntries(g, {"1player", "singlebattle", "normal"});
