@@ -12,7 +12,9 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <unistd.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tov::relay {
@@ -81,10 +83,37 @@ constexpr std::size_t framesPerWrite = 32;
 
 class Worker;
 
+// A connection that subscribed on one loop and moves to the loop that owns its channel.
+struct Move {
+    // Closed here unless a loop took it: a move still queued when the node stops leaks nothing.
+    struct Descriptor {
+        int fd = -1;
+        explicit Descriptor(int fd) : fd(fd) {}
+        Descriptor(Descriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+        Descriptor& operator=(Descriptor&&) = delete;
+        ~Descriptor() {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        int take() { return std::exchange(fd, -1); }
+    };
+    Descriptor fd;
+    tcp::socket::protocol_type protocol;
+    std::uint64_t id;
+    std::string channel;
+    InputScanner scanner;      // with what it has read past the subscription
+    std::vector<Frame> frames; // sent in the same read as the subscription
+};
+
 class Connection : public std::enable_shared_from_this<Connection>, private InputScanner::Events {
   public:
     Connection(Worker& worker, tcp::socket socket, std::uint64_t id);
+    // Takes over a moved connection: it is subscribed to its channel on this loop.
+    Connection(Worker& worker, Move&& move);
     void start();
+    // After a move: joins the channel, forwards what came with the subscription, reads on.
+    void resume(std::vector<Frame> frames);
     // False when the frame would overflow the outgoing queue.
     bool enqueue(const Frame& frame);
     void close(CloseReason reason);
@@ -96,6 +125,7 @@ class Connection : public std::enable_shared_from_this<Connection>, private Inpu
     void writeQueued();
     void onSubscribe(std::string_view name) override;
     void onMessage(std::string_view payload) override;
+    void moveTo(Worker& owner);
 
     Worker& worker;
     tcp::socket socket;
@@ -105,6 +135,8 @@ class Connection : public std::enable_shared_from_this<Connection>, private Inpu
     std::string channel;
     bool joined = false;
     bool closed = false;
+    Worker* movingTo = nullptr;
+    std::vector<Frame> carried; // read while moving
     std::deque<Frame> queue;
     std::size_t queuedBytes = 0;
     std::size_t framesInFlight = 0;
@@ -123,6 +155,16 @@ class Worker {
             return;
         }
         connection->start();
+    }
+    void adoptMoved(Move&& move) {
+        auto frames = std::move(move.frames);
+        auto connection = std::make_shared<Connection>(*this, std::move(move));
+        connections.emplace(connection->id(), connection);
+        if (stopping) {
+            connection->close(CloseReason::stopping);
+            return;
+        }
+        connection->resume(std::move(frames));
     }
     void forget(std::uint64_t id) { connections.erase(id); }
     void join(Connection* connection, const std::string& channel);
@@ -155,6 +197,10 @@ struct Server::Impl {
     Impl(Settings s, LogSink l) : settings(std::move(s)), log(std::move(l)) {}
 
     void startAccepting();
+    // Every channel lives on one loop, so its frames never cross threads inside the node.
+    Worker& ownerOf(const std::string& channel) {
+        return *workers[std::hash<std::string>{}(channel) % workers.size()];
+    }
     void fromConnection(Worker& origin, const std::string& channel, const Frame& frame,
                         const Connection* sender);
     void fromBridge(const std::string& channel, const Frame& frame);
@@ -181,6 +227,20 @@ namespace {
 Connection::Connection(Worker& worker, tcp::socket socket, std::uint64_t id)
     : worker(worker), socket(std::move(socket)), subscribeTimer(worker.context),
       scanner(worker.server.settings.input), connectionId(id) {}
+
+Connection::Connection(Worker& worker, Move&& move)
+    : worker(worker), socket(worker.context, move.protocol, move.fd.take()),
+      subscribeTimer(worker.context), scanner(std::move(move.scanner)), connectionId(move.id),
+      channel(std::move(move.channel)) {}
+
+void Connection::resume(std::vector<Frame> frames) {
+    joined = true;
+    worker.join(this, channel);
+    for (const auto& frame : frames) {
+        worker.server.fromConnection(worker, channel, frame, this);
+    }
+    waitReadable();
+}
 
 void Connection::start() {
     std::error_code ignored;
@@ -226,20 +286,50 @@ void Connection::onReadable() {
         close(closeReasonFor(violation));
         return;
     }
+    if (movingTo != nullptr) {
+        moveTo(*movingTo);
+        return;
+    }
     waitReadable();
+}
+
+void Connection::moveTo(Worker& owner) {
+    std::error_code ec;
+    const auto protocol = socket.local_endpoint(ec).protocol();
+    const auto fd = ec ? -1 : socket.release(ec);
+    if (ec || fd < 0) {
+        close(CloseReason::readError);
+        return;
+    }
+    // This object is done; the connection lives on in the owner's loop.
+    closed = true;
+    Move move{Move::Descriptor(fd), protocol,           connectionId,
+              std::move(channel),   std::move(scanner), std::move(carried)};
+    worker.forget(connectionId);
+    asio::post(owner.context,
+               [&owner, move = std::move(move)]() mutable { owner.adoptMoved(std::move(move)); });
 }
 
 void Connection::onSubscribe(std::string_view name) {
     channel = name;
-    joined = true;
     subscribeTimer.cancel();
     worker.server.subscribed++;
+    auto& owner = worker.server.ownerOf(channel);
+    if (&owner != &worker) {
+        movingTo = &owner;
+        return;
+    }
+    joined = true;
     worker.join(this, channel);
 }
 
 void Connection::onMessage(std::string_view payload) {
     worker.server.framesIn++;
-    const auto frame = std::make_shared<const std::string>(frame::messageFrame(payload));
+    auto frame = std::make_shared<const std::string>(frame::messageFrame(payload));
+    if (movingTo != nullptr) {
+        carried.push_back(std::move(frame));
+        return;
+    }
     worker.server.fromConnection(worker, channel, frame, this);
 }
 
@@ -401,13 +491,6 @@ void Server::Impl::startAccepting() {
 void Server::Impl::fromConnection(Worker& origin, const std::string& channel, const Frame& frame,
                                   const Connection* sender) {
     origin.fanOut(channel, frame, sender);
-    for (auto& w : workers) {
-        if (w.get() != &origin) {
-            asio::post(w->context, [worker = w.get(), channel, frame] {
-                worker->fanOut(channel, frame, nullptr);
-            });
-        }
-    }
     if (bridge) {
         bridgedOut++;
         bridge->publish(channel, frame);
@@ -416,10 +499,8 @@ void Server::Impl::fromConnection(Worker& origin, const std::string& channel, co
 
 void Server::Impl::fromBridge(const std::string& channel, const Frame& frame) {
     bridgedIn++;
-    for (auto& w : workers) {
-        asio::post(w->context,
-                   [worker = w.get(), channel, frame] { worker->fanOut(channel, frame, nullptr); });
-    }
+    auto& owner = ownerOf(channel);
+    asio::post(owner.context, [&owner, channel, frame] { owner.fanOut(channel, frame, nullptr); });
 }
 
 Server::Server(Settings settings, LogSink log)

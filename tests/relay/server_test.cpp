@@ -62,6 +62,30 @@ TEST_P(RelayFanOut, FramesGoUnchangedAndInOrderToTheOthersOfTheChannelOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Loops, RelayFanOut, ::testing::Values(1u, 4u));
 
+TEST(RelayServer, FramesSentWithTheSubscriptionFollowItToItsChannelsLoop) {
+    Settings settings;
+    settings.threads = 4;
+    LocalRelay relay(settings);
+    std::vector<RawClient> listeners;
+    for (int i = 0; i < 3; ++i) {
+        listeners.push_back(subscriber(relay.port(), "room"));
+    }
+    ASSERT_TRUE(subscribedAtLeast(relay, 3));
+    // Accepted connections take the loops in turn, so most of these land away from the channel.
+    for (int i = 0; i < 8; ++i) {
+        RawClient sender(relay.port());
+        std::string frames;
+        for (int n = 0; n < 5; ++n) {
+            frames += numbered(i * 10 + n);
+        }
+        sender.send(frame::subscriptionFrame("room") + frames);
+        for (auto& l : listeners) {
+            EXPECT_EQ(l.readExactly(frames.size()), frames) << "sender " << i;
+        }
+        EXPECT_EQ(sender.readFor(20ms), "");
+    }
+}
+
 TEST(RelayServer, FramesReachOnlyThoseSubscribedAtThatMoment) {
     LocalRelay relay;
     auto a = subscriber(relay.port(), "room");
