@@ -92,6 +92,13 @@ TEST_F(NetDuelTest, DuelIsPlayedToItsEndAndRecordedOnBothDevices) {
     ASSERT_TRUE(games.runUntil([&] { return turnOwner() != nullptr; }, 10000));
     EXPECT_EQ(turnOwner(), &host) << "the host takes the first turn";
     EXPECT_EQ(other(host).object("thinkIndicator").is_null(), false);
+    // The same character on both sides: the opponent is drawn from its marked sheet.
+    for (TestGame* g : {&games.a, &games.b}) {
+        EXPECT_EQ(g->object("playerFigure").value("sheet", ""),
+                  "cooked/effects/characters/captdarian/sprite.png");
+        EXPECT_EQ(g->object("enemyFigure").value("sheet", ""),
+                  "cooked/effects/characters/captdarian/pvp.png");
+    }
     std::filesystem::create_directories("/tmp/online");
     host.command("screenshot /tmp/online/duel-host-turn.png");
     other(host).command("screenshot /tmp/online/duel-waiting.png");
@@ -180,8 +187,16 @@ TEST_F(NetDuelTest, VanishedOpponentEndsTheDuelWithoutARecord) {
     TestGame* owner = nextTurn();
     ASSERT_NE(owner, nullptr);
     TestGame& left = other(*owner);
-    games.step(100); // the opponent's last keep-alive goes out on the same period as ours
-    // The other device stops: no frame, no message from it any more.
+    // The other device stops right after its last sign has arrived: no frame, no message.
+    int count = left.inspect().value("kAliveC", 0);
+    ASSERT_TRUE(games.runUntil(
+        [&] {
+            const int now = left.inspect().value("kAliveC", 0);
+            const bool signArrived = now > count;
+            count = now;
+            return signArrived;
+        },
+        7000));
     long long silent = 0;
     bool shown = false;
     for (; silent < 25000 && !shown; silent += 16) {
@@ -190,8 +205,8 @@ TEST_F(NetDuelTest, VanishedOpponentEndsTheDuelWithoutARecord) {
     }
     ASSERT_TRUE(shown);
     EXPECT_EQ(left.object("disconnected").value("text", ""), "DISCONNECTED!!!");
-    EXPECT_GE(silent, 12000);
-    EXPECT_LE(silent, 18100);
+    EXPECT_GE(silent, 15000);
+    EXPECT_LE(silent, 18000 + 16);
     std::filesystem::create_directories("/tmp/online");
     left.advance(1000);
     left.command("screenshot /tmp/online/duel-disconnected.png");
