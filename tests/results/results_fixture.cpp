@@ -68,6 +68,11 @@ std::vector<std::string> ResultsScreenTest::alertMessages() {
     return out;
 }
 
+void ResultsScreenTest::dismissAlerts() {
+    while (game.engine().device.chooseAlertButton("OK")) {
+    }
+}
+
 Fields singleBattle(int difficulty, std::array<int, 4> scores) {
     return {{"gamemode", "Single Battle"},
             {"difficulty", difficulty},

@@ -40,6 +40,8 @@ class ResultsScreenTest : public ::testing::Test {
     // Sounds started since the last call.
     std::vector<std::string> sounds() { return TestGame::played(game.audio()); }
     std::vector<std::string> alertMessages();
+    // Closes every alert with its "OK".
+    void dismissAlerts();
 
     TestGame game;
     std::shared_ptr<social::FakeSocialNetwork> network;
