@@ -27,7 +27,9 @@ TEST(Resources, EveryPictureHasItsDeclaredSize) {
         EXPECT_EQ(png->width, a.width);
         EXPECT_EQ(png->height, a.height);
         EXPECT_EQ(png->bitDepth, 8);
-        EXPECT_EQ(png->colourType, 6) << "expected RGBA";
+        // Truecolour; opaque pictures are written without an alpha channel.
+        EXPECT_TRUE(png->colourType == 6 || png->colourType == 2)
+            << "colour type " << png->colourType;
     }
 }
 
