@@ -70,6 +70,15 @@ TEST_P(WholeStory, SixWinsEndOnTheCreditsAndTheTitleWithOneRecord) {
         if (stage < 6) {
             EXPECT_TRUE(rows("chronicles").empty()) << "only a finished story is recorded";
         }
+        // The results show the averages over the stages won; sharing only the finished story.
+        ASSERT_TRUE(player.waitGate("sprankscr"));
+        long long averages = 0;
+        for (long long total : totals)
+            averages += (2 * total + stage) / (2 * stage);
+        EXPECT_EQ(game.inspect().value("totalscore", -1LL), averages);
+        EXPECT_EQ(!game.object("shareButton").is_null(), stage == 6);
+        EXPECT_EQ(game.object("background").value("image", ""),
+                  stage == 6 ? "cooked/ratings/smfinal.png" : "cooked/ratings/smprogress.png");
         if (stage < 6)
             player.queueWin(stage + 1);
         ASSERT_NO_FATAL_FAILURE(player.acceptResults());
