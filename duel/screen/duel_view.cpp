@@ -522,7 +522,7 @@ void DuelView::throwNumber(const rules::FloatingNumber& number, Side actor) {
         Sprite* glyph =
             display_.newSprite(*group, sheet, layout.x[static_cast<size_t>(i)], kNumberY);
         glyph->setSequence(layout.glyphs[static_cast<size_t>(i)]);
-        glyph->name = "floatingGlyph";
+        glyph->name = "floatingGlyph" + std::to_string(i + 1);
     }
     double vx = 0, vy = -160;
     if (damage) {

@@ -71,6 +71,7 @@ void DuelTest::queueAiTurn(const std::array<int, 5>& kinds, int t, int l, int a,
 
 void DuelTest::pick(const std::vector<int>& positions) {
     game.advance(2000);
+    game.audio(); // the deal's sounds are not the picks'
     for (int p : positions) {
         ASSERT_TRUE(game.tapObject("card" + std::to_string(p))) << "card " << p;
     }

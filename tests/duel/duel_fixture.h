@@ -44,7 +44,8 @@ class DuelTest : public ::testing::Test {
     // Queues the throw of a floating damage number.
     void queueThrow(int r = 75) { game.push({r}); }
 
-    // Waits through the deal (2000 ms) and picks the cards at these positions.
+    // Waits through the deal (2000 ms), drops its sounds from the journal and picks the cards at
+    // these positions.
     void pick(const std::vector<int>& positions);
     void tapPlay() { ASSERT_TRUE(game.tapObject("doneHitZone")); }
     void tapSpell() { ASSERT_TRUE(game.tapObject("spellHitZone")); }
