@@ -1,6 +1,8 @@
 #include "menus/store/record_store.h"
 #include "tests/results/results_fixture.h"
 
+#include <fstream>
+
 namespace tov::test {
 namespace {
 
@@ -275,6 +277,23 @@ TEST_F(Statistics, TheStoreIsClosedWhenTheScreenIsLeft) {
     keep({{minute(1), "Story", 1, 4, "D", 10}});
     openStats("statrankscr");
     expectPage({0, 1, 10, "8", "17", "4"});
+}
+
+TEST_F(Statistics, AFileThatIsNoStoreReadsAsNoDuelsAndIsLeftAlone) {
+    const auto file = game.dataDir() / store::kStoreFileName;
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "not a database, but the player's file all the same";
+    }
+    const auto size = std::filesystem::file_size(file);
+    for (const char* scene : {"statrankscr", "mpstatrankscr"}) {
+        SCOPED_TRACE(scene);
+        openStats(scene);
+        expectPage({0, 0, std::nullopt, "", "", ""});
+        ASSERT_TRUE(game.tapObject("nextButton"));
+        expectPage({0, 0, std::nullopt, "", "", ""});
+    }
+    EXPECT_EQ(std::filesystem::file_size(file), size);
 }
 
 } // namespace
