@@ -170,10 +170,18 @@ TEST_F(StoryEndToEnd, GivingUpReachesTheTitleAndLeavesNoRecord) {
     player.queueWin(1);
     player.passIntroduction();
     ASSERT_NO_FATAL_FAILURE(player.playDuel());
+    std::vector<int> wonStage;
+    for (const char* score : kScores)
+        wonStage.push_back(game.cache().getInt(score));
     player.queueLoss();
     ASSERT_NO_FATAL_FAILURE(player.acceptResults());
     ASSERT_NO_FATAL_FAILURE(player.playDuel());
     ASSERT_TRUE(game.waitScene("contscr", 1000)) << "on " << game.scene();
+    EXPECT_EQ(game.cache().getInt("stage"), 2);
+    const std::vector<int> totals{
+        game.cache().getInt("smcombatScore"), game.cache().getInt("smspellScore"),
+        game.cache().getInt("smcomboScore"), game.cache().getInt("smtechniqueScore")};
+    EXPECT_EQ(totals, wonStage) << "a lost duel adds nothing to the running totals";
     EXPECT_FALSE(game.object("heartObj22").is_null());
     ASSERT_NO_FATAL_FAILURE(player.tapWhenReady("contscr", "noHitZone"));
     const long long tapped = game.engine().clock.now();
