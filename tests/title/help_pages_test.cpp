@@ -76,8 +76,8 @@ TEST(HelpPages, TheRulesAreTheGamesOwn) {
           "Damage 4</b><br>deals 4 damage<br><small>24 in 100", "(6 hands in 100)",
           // a shield soaks the first 10 of a hit of 14
           "a hit of 14 leaves a shield of 0 and 46 health",
-          // nine halved up to fourteen
-          "9 damage after 9 damage last turn strikes for 14",
+          // combos stack, halves rounded up
+          "Cards worth 6, then 6 strike for 9, then 9 strike for 14, then 14 strike for 21.",
           // roster rows
           "<td>Captain Darian</td><td>85</td><td>Damage</td><td>10</td><td>22</td><td>35</td>",
           "<td>Zensha</td><td>100</td><td>Heal</td><td>5</td><td>12</td><td>20</td>",

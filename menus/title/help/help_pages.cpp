@@ -205,8 +205,9 @@ void writeDuelSection(std::ostringstream& s) {
     s << "<h2>A duel</h2>\n"
       << "<p>Two mystics take turns. In your turn you are dealt " << kHandSize << " cards: pick "
       << kPicksPerPlay
-      << " of them and play them, or cast your spell instead. The picked cards add up, and "
-         "everything they hold happens at once. A mystic whose health reaches zero loses.</p>\n"
+      << " of them and play them, or cast your spell instead. The picked cards add up: first you "
+         "heal, then your shield grows, then you gain a spell point, then you strike. A mystic "
+         "whose health reaches zero loses.</p>\n"
       << "<p>Every turn is timed. When the count runs out, the turn passes and you deal no "
          "damage.</p>\n<table><tr><th>Difficulty</th><th>Seconds a turn</th></tr>\n";
     for (const Difficulty& d : kDifficulties)
@@ -258,12 +259,20 @@ void writeSpellSection(std::ostringstream& s) {
 }
 
 void writeComboSection(std::ostringstream& s) {
-    constexpr int kRepeated = 9;
-    const CardPlay combo = playOfDamage(kRepeated, kRepeated);
-    s << "<h2>Combos</h2>\n<p>Deal exactly the same damage as in your previous turn and it is a "
-         "combo: the damage grows by half (halves round up).</p>\n<p class=\"example\">"
-      << kRepeated << " damage after " << kRepeated << " damage last turn strikes for "
-      << combo.damage << ".</p>\n";
+    // Each play compares with the damage the turn before dealt, combo or not.
+    constexpr std::array<int, 4> kChain{6, 6, 9, 14};
+    s << "<h2>Combos</h2>\n<p>Play cards worth exactly the damage you dealt in your previous turn "
+         "and it is a combo: the damage grows by half (halves round up). Combos build on each "
+         "other; a spell or a turn without damage breaks the chain.</p>\n<p class=\"example\">";
+    int previous = 0;
+    for (size_t i = 0; i < kChain.size(); ++i) {
+        const CardPlay play = playOfDamage(kChain[i], previous);
+        s << (i == 0 ? "Cards worth " : ", then ") << kChain[i];
+        if (play.isCombo)
+            s << " strike for " << play.damage;
+        previous = play.damage;
+    }
+    s << ".</p>\n";
 }
 
 void writeScoreSection(std::ostringstream& s) {
