@@ -122,6 +122,12 @@ TEST_P(WholeStory, SixWinsEndOnTheCreditsAndTheTitleWithOneRecord) {
     ASSERT_TRUE(player.waitGate("charselect"));
     ASSERT_EQ(game.inspect().value("character", 0), 5);
     EXPECT_EQ(game.inspect().value("remcustos", true), !d.achieves);
+    std::string pageShown;
+    for (const auto& o : game.driver().objects())
+        if (o.value("image", "").starts_with("cooked/characterselect/") && o["alpha"] == 1.0)
+            pageShown = o["image"];
+    EXPECT_EQ(pageShown,
+              d.achieves ? "cooked/characterselect/5.png" : "cooked/characterselect/10.png");
     ASSERT_TRUE(game.tapObject("okHitZone"));
     game.advance(1500);
     if (d.achieves) {
