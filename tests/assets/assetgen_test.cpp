@@ -104,6 +104,11 @@ TEST(AssetGen, ContactSheetShowsThePicturesWithoutWritingThem) {
     EXPECT_FALSE(fs::exists(d.path() / "cooked"));
 }
 
+// A file added to the catalogue without its own art or sound would ship as a numbered stand-in.
+TEST(AssetGen, EveryCatalogueFileHasItsOwnPainterOrSynthesiser) {
+    EXPECT_EQ(entriesWithoutMaker(assets::all()), std::vector<std::string>{});
+}
+
 TEST(Wav, HeaderAndSamplesAreMono16BitPcmClipped) {
     const auto bytes = encodeWav({0.0f, 0.5f, -0.5f, 1.5f, -1.5f});
     const auto w = testing::wavInfo(bytes);
