@@ -157,5 +157,43 @@ TEST_F(OnlineResults, OkFadesTheMusicAndLeavesForTheTitleOnce) {
     EXPECT_EQ(game.scene(), "titlescreen");
 }
 
+TEST_F(OnlineResults, OddFieldsFromThePeerShowSafely) {
+    struct Case {
+        std::string name;
+        Fields fields;
+        std::string enemySheet;
+        long long enemyTotal;
+        int bannerFrame;
+    };
+    const std::vector<Case> cases{
+        {"character above the roster",
+         {{"enemychoice", 42}, {"ecombatScore", 10}},
+         assets::opponentFigure(9).path,
+         10,
+         1},
+        {"character below the roster",
+         {{"enemychoice", -3}, {"ecombatScore", -50}, {"espellScore", 20}},
+         assets::opponentFigure(1).path,
+         20,
+         1},
+        {"texts where numbers belong",
+         {{"enemychoice", "seven"}, {"ecombatScore", "999"}, {"mpoutcome", "maybe"}},
+         assets::opponentFigure(1).path,
+         0,
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fields fields = onlineDuel("V", {1, 1, 1, 1}, {0, 0, 0, 0});
+        fields.insert(fields.end(), c.fields.begin(), c.fields.end());
+        open("mprankscr", fields);
+        advanceTo(4425);
+        EXPECT_EQ(game.object("enemy.portrait")["sheet"], c.enemySheet);
+        EXPECT_EQ(shown("enemy.totalscore"), c.enemyTotal);
+        EXPECT_EQ(game.object("outcomeObj")["frame"], c.bannerFrame);
+        EXPECT_EQ(turnState(), "on");
+    }
+}
+
 } // namespace
 } // namespace tov::test
