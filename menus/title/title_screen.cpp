@@ -88,12 +88,14 @@ class TitleScreen : public Screen {
     }
 
     // Tables, the achievement flag and the client id; the id is drawn and stored only when
-    // the store holds none. A store that cannot be opened still leaves the run a fresh id.
+    // the store holds none. Without a usable store the run keeps the one id it drew first.
     void openStore() {
         store_.emplace(device().documentsDir);
         store_->createTables();
         cache().set("wonthegame", store_->countAchievements() > 0);
         store::StoredClientId stored = store_->readClientId();
+        if (!store_->isOpen() && cache().has("clientid"))
+            return;
         if (stored.rows == 0) {
             stored.keyId = store::generateClientId(random());
             store_->storeClientId(recordTimestamp_, stored.keyId);

@@ -132,8 +132,12 @@ TEST(TitleStore, AnUnusableStoreStillGivesTheRunAnIdAndAMenu) {
     std::filesystem::create_directories(storeFile(g));
     standInForTargets(g);
     g.skipLogo();
-    EXPECT_GE(g.cache().getText("clientid").size(), 17u);
+    const std::string id = g.cache().getText("clientid");
+    EXPECT_GE(id.size(), 17u);
     EXPECT_FALSE(g.cache().getBool("wonthegame", true));
+    // The run goes on with the id it drew first.
+    revisitTitle(g);
+    EXPECT_EQ(g.cache().getText("clientid"), id);
     g.advance(kMainPageShown);
     takeEntries(g, {"1player", "singlebattle", "normal"});
     EXPECT_EQ(g.scene(), "charselect");
