@@ -184,12 +184,20 @@ TEST_F(SingleResults, BackgroundShareButtonAndNextSceneByModeAndStage) {
         EXPECT_EQ(game.object("background")["image"], c.background);
         advanceTo(5225);
         EXPECT_EQ(visible("shareButton"), c.shareShown);
+        if (!c.shareShown) {
+            // A hidden button takes no taps: no share can start.
+            EXPECT_FALSE(game.tap(240, 295));
+            game.advance(1400);
+            EXPECT_TRUE(network->calls().empty());
+            EXPECT_FALSE(std::filesystem::exists(game.tempDir() / "tovss.png"));
+        }
         sounds();
         ASSERT_TRUE(game.tapObject("okHitZone"));
         EXPECT_EQ(sounds(), std::vector<std::string>{"ui-spell.wav"});
-        advanceTo(6224);
+        const long long tapped = sinceOpen();
+        advanceTo(tapped + 999);
         EXPECT_EQ(game.scene(), "sprankscr");
-        advanceTo(6225);
+        advanceTo(tapped + 1000);
         EXPECT_EQ(game.scene(), c.next);
     }
 }
