@@ -1,4 +1,5 @@
 #include "app/catalogue/catalogue.h"
+#include "duel/rules/roster.h"
 #include "menus/title/help/help_pages.h"
 #include "tests/store/temp_folder.h"
 
@@ -106,6 +107,24 @@ TEST(HelpPages, RankRowsShowEachDifficultysMedal) {
         EXPECT_NE(pictureStyle(page, m.alt).find(position.str()), std::string::npos)
             << pictureStyle(page, m.alt);
     }
+}
+
+TEST(HelpPages, EachMysticIsShownWithItsOwnFigure) {
+    struct Mystic {
+        int index;
+        const char* name;
+    };
+    for (const std::string& page : {howToPlayPage(), aboutPage()})
+        for (const Mystic& m :
+             {Mystic{1, "Admiral Frolan"}, Mystic{5, "Custos"}, Mystic{9, "Zensha"}}) {
+            SCOPED_TRACE(m.name);
+            const std::string style = pictureStyle(page, m.name);
+            EXPECT_NE(style.find("url('../" + rules::character(m.index).sprt() + "')"),
+                      std::string::npos)
+                << style;
+            // The first frame of the idle pose, top left of the sheet.
+            EXPECT_NE(style.find("background-position:0px 0px"), std::string::npos) << style;
+        }
 }
 
 TEST(HelpPages, TheBuildShipsBothPagesWithTheResources) {

@@ -249,8 +249,8 @@ void writeSpellSection(std::ostringstream& s) {
         const AssetSpec& figure = assets::figure(i);
         s << "<tr><td>"
           << framePicture(figure, figure.sequence("idle")->frames.front(), 0.6, characterName(i))
-          << "</td><td>" << characterName(i) << "</td><td>" << c.hp << "</td><td>" << spellWord(c.t)
-          << "</td>";
+          << "</td><td>" << escape(characterName(i)) << "</td><td>" << c.hp << "</td><td>"
+          << spellWord(c.t) << "</td>";
         for (int points = 1; points <= kMaxSpellPoints; ++points)
             s << "<td>" << c.spellStrength(points) << "</td>";
         s << "</tr>\n";
@@ -343,13 +343,18 @@ std::string aboutPage() {
     std::ostringstream s;
     s << pageStart("Tides of Valor - About");
     s << "<h2>About</h2>\n<p>Tides of Valor - Clash of the Mystics is a game of magical duels "
-         "fought with cards. Nine mystics, three difficulties, a story of six duels, and "
-         "duels against friends online.</p>\n<p>";
+         "fought with cards: "
+      << kCharacterCount
+      << " mystics, three difficulties, a story of six duels, and duels against friends "
+         "online.</p>\n<div class=\"cards\">\n";
     for (int i = 1; i <= kCharacterCount; ++i) {
         const AssetSpec& figure = assets::figure(i);
-        s << framePicture(figure, figure.sequence("idle")->frames.front(), 0.8, characterName(i));
+        s << "<div class=\"card\">"
+          << framePicture(figure, figure.sequence("idle")->frames.front(), 1, characterName(i))
+          << "<br><b>" << escape(characterName(i)) << "</b><br><small>"
+          << escape(assetgen::lookOf(i).title) << "</small></div>\n";
     }
-    s << "</p>\n<p>Every picture and sound of the game is made by the game's own tools.</p>\n"
+    s << "</div>\n<p>Every picture and sound of the game is made by the game's own tools.</p>\n"
       << "<p><a href=\"../howto/index.html\">How to play</a></p>\n"
       << kPageEnd;
     return s.str();
