@@ -1,3 +1,4 @@
+#include "app/catalogue/catalogue.h"
 #include "menus/store/record_store.h"
 #include "tests/e2e/story_player.h"
 #include "tests/store/raw_database.h"
@@ -83,8 +84,18 @@ TEST_P(WholeStory, SixWinsEndOnTheCreditsAndTheTitleWithOneRecord) {
             player.queueWin(stage + 1);
         ASSERT_NO_FATAL_FAILURE(player.acceptResults());
     }
-    EXPECT_EQ(player.opponentsMet(), (std::vector<int>{1, 2, 4, 6, 7, 5}));
-    EXPECT_EQ(player.bannersSeen(), std::vector<int>{6});
+    // Stage N: its slot's opponent, its picture and music; the banner only before the last.
+    const std::vector<int> expectedOpponents{1, 2, 4, 6, 7, 5};
+    ASSERT_EQ(player.duelsSeen().size(), 6u);
+    for (int stage = 1; stage <= 6; ++stage) {
+        SCOPED_TRACE("duel of stage " + std::to_string(stage));
+        const StoryPlayer::DuelSeen& duel = player.duelsSeen()[static_cast<size_t>(stage - 1)];
+        EXPECT_EQ(duel.stage, stage);
+        EXPECT_EQ(duel.opponent, expectedOpponents[static_cast<size_t>(stage - 1)]);
+        EXPECT_EQ(duel.background, assets::stagePicture(stage).path);
+        EXPECT_EQ(duel.music, assets::sounds::stageMusic(stage).path);
+        EXPECT_EQ(duel.finalBattleBanner, stage == 6);
+    }
 
     ASSERT_TRUE(game.waitScene("styend", 10000)) << "on " << game.scene();
     ASSERT_NO_FATAL_FAILURE(player.tapWhenReady("styend", "nextButton"));
@@ -159,7 +170,11 @@ TEST_F(StoryEndToEnd, ALostStageIsFoughtAgainUntilTheLastContinueIsGone) {
     EXPECT_EQ(game.cache().getInt("continues"), 0);
     EXPECT_EQ(game.cache().getInt("stage"), 1);
     EXPECT_EQ(game.cache().getInt("enemyai"), 1);
-    EXPECT_EQ(player.opponentsMet(), (std::vector<int>{1, 1}));
+    ASSERT_EQ(player.duelsSeen().size(), 2u);
+    for (const StoryPlayer::DuelSeen& duel : player.duelsSeen()) {
+        EXPECT_EQ(duel.stage, 1);
+        EXPECT_EQ(duel.opponent, 1) << "the continued stage has the same opponent";
+    }
 
     ASSERT_TRUE(game.waitScene("contscr", 1000)) << "on " << game.scene();
     EXPECT_FALSE(game.object("gameover").is_null()) << "game over at once";

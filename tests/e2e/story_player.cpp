@@ -140,11 +140,15 @@ void StoryPlayer::queueLoss() {
 
 void StoryPlayer::playDuel() {
     ASSERT_TRUE(game_.waitScene("spgamescreen", 60000)) << "on " << game_.scene();
-    const int stage = game_.cache().getInt("stage");
-    opponentsMet_.push_back(game_.inspect()["enemy"].value("character", 0));
-    bool bannerSeen = false;
+    DuelSeen seen;
+    seen.stage = game_.cache().getInt("stage");
+    seen.opponent = game_.inspect()["enemy"].value("character", 0);
+    seen.background = game_.object("stage").value("image", "");
+    for (const auto& e : game_.audio())
+        if (e.value("event", "") == "play" && e.value("channel", 0) == 1)
+            seen.music = e.value("sound", "");
     for (long long waited = 0; waited < 600000 && game_.scene() == "spgamescreen"; waited += 10) {
-        bannerSeen = bannerSeen || !game_.object("finalBattle").is_null();
+        seen.finalBattleBanner = seen.finalBattleBanner || !game_.object("finalBattle").is_null();
         const nlohmann::json state = game_.inspect();
         if (playersPick_ && state.value("phase", "") == "playerTurn" &&
             state.value("picks", nlohmann::json::object()).value("selections", 0) == 0) {
@@ -155,11 +159,11 @@ void StoryPlayer::playDuel() {
         }
         game_.advance(10);
     }
-    ASSERT_NE(game_.scene(), "spgamescreen") << "the duel of stage " << stage << " never ended";
-    if (bannerSeen)
-        bannersSeen_.push_back(stage);
+    duelsSeen_.push_back(seen);
+    ASSERT_NE(game_.scene(), "spgamescreen")
+        << "the duel of stage " << seen.stage << " never ended";
     EXPECT_EQ(game_.engine().random.queued(), 0u)
-        << "the duel of stage " << stage << " did not take the draws it was scripted with";
+        << "the duel of stage " << seen.stage << " did not take the draws it was scripted with";
 }
 
 } // namespace tov::test

@@ -40,10 +40,15 @@ class StoryPlayer {
     // Taps OK on the result screen once its count-up has finished.
     void acceptResults() { tapWhenReady("sprankscr", "okHitZone"); }
 
-    // Every stage's duel opponent, as the duel screens reported it.
-    const std::vector<int>& opponentsMet() const { return opponentsMet_; }
-    // The final-battle banner was shown in these stages.
-    const std::vector<int>& bannersSeen() const { return bannersSeen_; }
+    // What each duel played showed, in the order they were played.
+    struct DuelSeen {
+        int stage = 0;
+        int opponent = 0;
+        std::string background; // the stage picture
+        std::string music;      // on channel 1
+        bool finalBattleBanner = false;
+    };
+    const std::vector<DuelSeen>& duelsSeen() const { return duelsSeen_; }
 
   private:
     void pushHand(int damageKind);
@@ -54,8 +59,7 @@ class StoryPlayer {
     std::string sceneSeen_;
     long long seenSince_ = 0;
     bool playersPick_ = false;
-    std::vector<int> opponentsMet_;
-    std::vector<int> bannersSeen_;
+    std::vector<DuelSeen> duelsSeen_;
 };
 
 } // namespace tov::test
