@@ -2,6 +2,7 @@
 
 #include "tests/support/harness.h"
 
+#include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
 #include <string>
@@ -22,6 +23,10 @@ struct DuelSetup {
 
 // The band draw (1..100) that gives a card of this kind.
 int drawFor(int kind);
+
+inline bool contains(const std::vector<std::string>& sounds, const std::string& sound) {
+    return std::find(sounds.begin(), sounds.end(), sound) != sounds.end();
+}
 
 // A headless game on the duel screen, with helpers to script its draws and play its turns.
 class DuelTest : public ::testing::Test {

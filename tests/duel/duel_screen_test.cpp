@@ -32,9 +32,6 @@ int healthFrameOf(int hp, int maxHp) {
     return duel::healthFrame(hp, maxHp);
 }
 
-bool contains(const std::vector<std::string>& v, const std::string& s) {
-    return std::find(v.begin(), v.end(), s) != v.end();
-}
 
 // --- the opening ----------------------------------------------------------------------------
 
