@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -21,7 +23,13 @@ class TovCache {
     // Typed reads for the screens; a missing field or one of another kind reads as the fallback.
     int getInt(const std::string& field, int fallback = 0) const {
         const Value* v = get(field);
-        return v && v->is_number() ? v->get<int>() : fallback;
+        if (!v || !v->is_number())
+            return fallback;
+        // Values from a peer may be anything; out-of-range numbers read as the nearest int.
+        const double d = v->get<double>();
+        if (!(d == d))
+            return fallback;
+        return static_cast<int>(std::clamp(d, double(INT_MIN), double(INT_MAX)));
     }
     double getNumber(const std::string& field, double fallback = 0) const {
         const Value* v = get(field);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -104,6 +105,13 @@ TEST(TovCache, FieldsExistFromTheirFirstWriteAndKeepTheirKind) {
     EXPECT_EQ(cache.getInt("gamemode", -1), -1);
     cache.set("stage", 4);
     EXPECT_EQ(cache.getInt("stage"), 4);
+    // Numbers that do not fit read as the nearest whole number that does.
+    cache.set("ecombatScore", 1e300);
+    EXPECT_EQ(cache.getInt("ecombatScore"), INT_MAX);
+    cache.set("ecombatScore", -99999999999LL);
+    EXPECT_EQ(cache.getInt("ecombatScore"), INT_MIN);
+    cache.set("ecombatScore", 12.7);
+    EXPECT_EQ(cache.getInt("ecombatScore"), 12);
 }
 
 } // namespace
