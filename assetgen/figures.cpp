@@ -117,7 +117,7 @@ void legs(cairo_t* cr, const Body& b, double crouch) {
     const Rgb boot = darker(b.look.garment == Garment::Fur ? b.cloth : b.trim, 0.45);
     const Rgb trouser = darker(b.cloth, 0.3);
     for (int side : {1, -1}) {
-        const double hx = side * b.w * 0.45, kneeX = hx - crouch * 14, kneeY = b.hipY * 0.5;
+        const double hx = side * b.w * 0.45, kneeX = hx - crouch * 40, kneeY = b.hipY * 0.5;
         limb(cr, hx, b.hipY, kneeX, kneeY, 9, trouser);
         limb(cr, kneeX, kneeY, hx - 1, -4, 9, trouser);
         roundedRect(cr, hx - 8, -7, 12, 7, 3);
@@ -535,7 +535,7 @@ void figureBody(cairo_t* cr, int character, const Pose& p, bool rival) {
     const Rgb ec = elementColour(elementOf(character));
     // The rival wears the same cut in its second colours: a shifted, darker cloth.
     const Rgb cloth = rival ? mix(darker(l.cloth, 0.25), hex(0x7a1a3a), 0.45) : l.cloth;
-    const double crouchDrop = p.crouch * 22;
+    const double crouchDrop = p.crouch * 34;
     Body b{l, cloth, l.trim, 14 * l.width, -40 + crouchDrop, -72 + crouchDrop, -86 + crouchDrop};
     if (p.glow > 0) {
         cairo_pattern_t* g = cairo_pattern_create_radial(0, -45, 5, 0, -45, 55);
@@ -552,6 +552,10 @@ void figureBody(cairo_t* cr, int character, const Pose& p, bool rival) {
     arm(cr, b, 1, p.backArm, darker(cloth, 0.25), &hx, &hy);
     legs(cr, b, p.crouch);
     torso(cr, b);
+    // The one highlight of the style, down the lit side of the body.
+    roundedRect(cr, -b.w + 3, b.shoulderY + 4, 3, (b.hipY - b.shoulderY) + 6, 1.5);
+    setColour(cr, white, 0.28);
+    cairo_fill(cr);
     face(cr, b, p);
     headgear(cr, b);
     arm(cr, b, -1, p.frontArm, cloth, &fx, &fy);
@@ -584,7 +588,7 @@ void drawFigure(cairo_t* cr, int character, const Pose& pose, double x, double g
     }
     cairo_push_group(cr);
     if (pose.lying) {
-        cairo_translate(cr, -38, -6);
+        cairo_translate(cr, -47, -6);
         cairo_rotate(cr, M_PI / 2);
         cairo_scale(cr, 0.95, l.height * 0.8);
     } else {

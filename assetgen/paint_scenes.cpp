@@ -206,7 +206,7 @@ void paintIntroSpirit(cairo_t* cr, const AssetSpec&) {
 // The Keeper, large, on the right; the rest is clear so the background shows.
 void paintIntroCustos(cairo_t* cr, const AssetSpec&) {
     Pose p = figurePose(5, 4);
-    drawFigure(cr, 5, p, 380, 300, 2.3);
+    drawFigure(cr, 5, p, 380, 314, 2.05);
 }
 
 const std::array<const char*, 4> kDialogue{

@@ -65,8 +65,8 @@ Samples uiOk() {
 Samples uiError() {
     Samples s = tone(sweep(Wave::Square, 220, 200, 0.14, {0.005, 0.05, 0.7, 0.03}));
     mix(s, tone(sweep(Wave::Square, 165, 150, 0.2, {0.005, 0.05, 0.7, 0.05})), 0.15);
-    lowpass(s, 1800);
-    return finish(s, 0.7);
+    lowpass(s, 1200);
+    return finish(s, 0.55);
 }
 Samples uiCardDeal() {
     Samples s = noise(burst(0.12, 2000, 7000, {0.01, 0.05, 0.3, 0.05}, 11, 600));
