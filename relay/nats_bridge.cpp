@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace tov::relay {
 
@@ -159,7 +160,13 @@ NatsBridge::NatsBridge(const std::string& url, std::chrono::milliseconds linger,
     if (s != NATS_OK) {
         fail("options", s);
     }
-    natsOptions_SetURL(impl->options, url.c_str());
+    // A comma-separated list names several servers of one cluster to try in turn.
+    const auto servers = natsServers(url);
+    std::vector<const char*> names;
+    for (const auto& server : servers) {
+        names.push_back(server.c_str());
+    }
+    natsOptions_SetServers(impl->options, names.data(), static_cast<int>(names.size()));
     // The node delivers its own frames locally; NATS must not bring them back.
     natsOptions_SetNoEcho(impl->options, true);
     natsOptions_SetMaxReconnect(impl->options, -1);

@@ -270,7 +270,7 @@ void Connection::onReadable() {
     auto& buffer = worker.readBuffer;
     std::error_code ec;
     const auto n = socket.read_some(asio::buffer(buffer), ec);
-    if (ec == asio::error::eof) {
+    if (ec == asio::error::eof || ec == asio::error::connection_reset) {
         close(CloseReason::peerClosed);
         return;
     }

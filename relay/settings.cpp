@@ -1,5 +1,6 @@
 #include "relay/settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <limits>
@@ -113,11 +114,14 @@ const std::vector<Option>& options() {
                                   &Settings::maxQueueBytes, 1024, 1024 * 1024 * 1024),
         millisecondsOption("--subscribe-timeout-ms", "a connection must subscribe within this time",
                            &Settings::subscribeTimeout),
-        {"--nats", "URL", "bridge channels through this NATS server (nats://HOST:PORT)",
+        {"--nats", "URL[,URL]",
+         "bridge channels through NATS (nats://HOST:PORT, several for a cluster)",
          [](const Settings& s) { return s.natsUrl.empty() ? std::string("off") : s.natsUrl; },
          [](Settings& s, const std::string& v) -> std::optional<std::string> {
-             if (v.rfind("nats://", 0) != 0 || v.size() <= 7) {
-                 return "--nats wants a URL like nats://127.0.0.1:4222, not '" + v + "'";
+             for (const auto& one : natsServers(v)) {
+                 if (one.rfind("nats://", 0) != 0 || one.size() <= 7) {
+                     return "--nats wants URLs like nats://127.0.0.1:4222, not '" + v + "'";
+                 }
              }
              s.natsUrl = v;
              return std::nullopt;
@@ -131,6 +135,16 @@ const std::vector<Option>& options() {
 }
 
 } // namespace
+
+std::vector<std::string> natsServers(const std::string& list) {
+    std::vector<std::string> servers;
+    for (std::size_t from = 0; from <= list.size();) {
+        const auto comma = std::min(list.find(',', from), list.size());
+        servers.push_back(list.substr(from, comma - from));
+        from = comma + 1;
+    }
+    return servers;
+}
 
 ParseResult parseArguments(const std::vector<std::string>& args) {
     Settings settings;

@@ -32,6 +32,8 @@ struct ArgumentError {
 using ParseResult = std::variant<Settings, ShowHelp, ArgumentError>;
 
 ParseResult parseArguments(const std::vector<std::string>& args);
+// The servers of a comma-separated --nats list, empty parts kept (so they can be refused).
+std::vector<std::string> natsServers(const std::string& list);
 std::string helpText();
 
 } // namespace tov::relay

@@ -281,6 +281,7 @@ struct Client {
     int side = 0;
     std::string in;
     std::string out; // what the socket did not take yet
+    bool waitingToWrite = false;
 };
 
 struct Timeline {
@@ -359,10 +360,13 @@ void flush(Client& c, int ep) {
         }
         c.out.erase(0, static_cast<std::size_t>(n));
     }
-    epoll_event ev{};
-    ev.events = EPOLLIN | (c.out.empty() ? 0u : static_cast<unsigned>(EPOLLOUT));
-    ev.data.ptr = &c;
-    ::epoll_ctl(ep, EPOLL_CTL_MOD, c.fd, &ev);
+    if (c.waitingToWrite == c.out.empty()) {
+        c.waitingToWrite = !c.out.empty();
+        epoll_event ev{};
+        ev.events = EPOLLIN | (c.waitingToWrite ? static_cast<unsigned>(EPOLLOUT) : 0u);
+        ev.data.ptr = &c;
+        ::epoll_ctl(ep, EPOLL_CTL_MOD, c.fd, &ev);
+    }
 }
 
 class ClientThread {

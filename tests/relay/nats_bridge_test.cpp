@@ -27,7 +27,8 @@ class RelayOverNats : public ::testing::Test {
         }
         nats = std::make_unique<NatsServer>();
         Settings settings;
-        settings.natsUrl = nats->url();
+        // A cluster's list: the first server is not there, the node must use the next.
+        settings.natsUrl = "nats://127.0.0.1:" + std::to_string(freePort()) + "," + nats->url();
         settings.natsLinger = std::chrono::milliseconds(300);
         nodeA = std::make_unique<LocalRelay>(settings);
         nodeB = std::make_unique<LocalRelay>(settings);

@@ -18,7 +18,7 @@ TEST(RelaySettings, HelpListsEverySettingWithItsDefault) {
         {"--max-junk-bytes N", "[4096]"},
         {"--max-queue-bytes N", "[262144]"},
         {"--subscribe-timeout-ms MS", "[5000]"},
-        {"--nats URL", "[off]"},
+        {"--nats URL[,URL]", "[off]"},
         {"--nats-linger-ms MS", "[2000]"},
     };
     for (const auto& [option, value] : shown) {
@@ -56,12 +56,13 @@ TEST(RelaySettings, ValuesAreTakenInBothSpellings) {
 
 TEST(RelaySettings, BadValuesAreRefusedWithAMessageNamingTheOption) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--listen", "1337"},         {"--listen", "host:99999"},
-        {"--listen", ":1337"},        {"--threads", "0"},
-        {"--threads", "two"},         {"--max-connections", "-5"},
-        {"--max-frame-bytes", "1e6"}, {"--subscribe-timeout-ms", "0"},
-        {"--nats", "http://x:4222"},  {"--max-queue-bytes"},
-        {"--unknown", "1"},           {"--max-channel-name", "12x"},
+        {"--listen", "1337"},          {"--listen", "host:99999"},
+        {"--listen", ":1337"},         {"--threads", "0"},
+        {"--threads", "two"},          {"--max-connections", "-5"},
+        {"--max-frame-bytes", "1e6"},  {"--subscribe-timeout-ms", "0"},
+        {"--nats", "http://x:4222"},   {"--nats", "nats://a:4222,"},
+        {"--max-queue-bytes"},         {"--unknown", "1"},
+        {"--max-channel-name", "12x"},
     };
     for (const auto& args : bad) {
         const auto parsed = parseArguments(args);
