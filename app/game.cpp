@@ -23,7 +23,7 @@ void Game::start() {
     // The generator was seeded when the engine was made (from the clock or --seed).
     engine_.device.setIdleTimer(false);
     engine_.audio.reserveChannels(2);
-    cache_.set("bgmvol", 0.35);
+    cache_.set("bgmvol", kMusicOn);
     engine_.scenes.setPurgeOnChange(true);
 
     Display& d = engine_.display;

@@ -13,7 +13,6 @@ namespace {
 
 using namespace title;
 
-constexpr double kMusicOn = 0.35;
 constexpr double kMusicOff = 0;
 
 // Where things stand on the stage.
