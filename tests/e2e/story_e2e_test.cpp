@@ -84,7 +84,7 @@ TEST_P(WholeStory, SixWinsEndOnTheCreditsAndTheTitleWithOneRecord) {
             player.queueWin(stage + 1);
         ASSERT_NO_FATAL_FAILURE(player.acceptResults());
     }
-    // Stage N: its slot's opponent, its picture and music; the banner only before the last.
+    // Stage N: its slot's opponent, pictures and music; the final-battle banner in stage 6 alone.
     const std::vector<int> expectedOpponents{1, 2, 4, 6, 7, 5};
     ASSERT_EQ(player.duelsSeen().size(), 6u);
     for (int stage = 1; stage <= 6; ++stage) {
@@ -92,6 +92,7 @@ TEST_P(WholeStory, SixWinsEndOnTheCreditsAndTheTitleWithOneRecord) {
         const StoryPlayer::DuelSeen& duel = player.duelsSeen()[static_cast<size_t>(stage - 1)];
         EXPECT_EQ(duel.stage, stage);
         EXPECT_EQ(duel.opponent, expectedOpponents[static_cast<size_t>(stage - 1)]);
+        EXPECT_EQ(duel.loadingPicture, assets::loadingPicture(stage).path);
         EXPECT_EQ(duel.background, assets::stagePicture(stage).path);
         EXPECT_EQ(duel.music, assets::sounds::stageMusic(stage).path);
         EXPECT_EQ(duel.finalBattleBanner, stage == 6);

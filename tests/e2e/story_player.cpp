@@ -139,8 +139,10 @@ void StoryPlayer::queueLoss() {
 }
 
 void StoryPlayer::playDuel() {
-    ASSERT_TRUE(game_.waitScene("spgamescreen", 60000)) << "on " << game_.scene();
+    ASSERT_TRUE(game_.waitScene("loadscr", 60000)) << "on " << game_.scene();
     DuelSeen seen;
+    seen.loadingPicture = game_.object("loadingPicture").value("image", "");
+    ASSERT_TRUE(game_.waitScene("spgamescreen", 60000)) << "on " << game_.scene();
     seen.stage = game_.cache().getInt("stage");
     seen.opponent = game_.inspect()["enemy"].value("character", 0);
     seen.background = game_.object("stage").value("image", "");

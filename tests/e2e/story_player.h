@@ -34,8 +34,8 @@ class StoryPlayer {
     // 15 a turn.
     void queueWin(int stage);
     void queueLoss();
-    // Waits for the duel screen, notes its opponent and whether the final-battle banner shows,
-    // plays the hands of a scripted win, and waits for the duel's end.
+    // Follows the loading screen into the duel, notes what they show, plays the hands of a
+    // scripted win, and waits for the duel's end.
     void playDuel();
     // Taps OK on the result screen once its count-up has finished.
     void acceptResults() { tapWhenReady("sprankscr", "okHitZone"); }
@@ -44,6 +44,7 @@ class StoryPlayer {
     struct DuelSeen {
         int stage = 0;
         int opponent = 0;
+        std::string loadingPicture;
         std::string background; // the stage picture
         std::string music;      // on channel 1
         bool finalBattleBanner = false;
