@@ -202,6 +202,16 @@ void arrow(cairo_t* cr, double cx, double cy, double len, double head, bool left
     fillOutlined(cr, fill, 2.5);
 }
 
+void light(cairo_t* cr, double x, double y, double r0, double r1, Rgb inner, double alpha,
+           Rgb outer) {
+    cairo_pattern_t* g = cairo_pattern_create_radial(x, y, r0, x, y, r1);
+    cairo_pattern_add_color_stop_rgba(g, 0, inner.r, inner.g, inner.b, alpha);
+    cairo_pattern_add_color_stop_rgba(g, 1, outer.r, outer.g, outer.b, 0);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+}
+
 void bands(cairo_t* cr, double w, double h, Rgb top, Rgb bottom) {
     const int n = 8;
     for (int i = 0; i < n; ++i) {

@@ -90,6 +90,10 @@ void plaque(cairo_t* cr, double w, double h, const std::string& label, bool lit,
 // A block arrow centred on (cx, cy), pointing left or right.
 void arrow(cairo_t* cr, double cx, double cy, double len, double head, bool left, Rgb fill);
 
+// Light falling off from (x, y): the inner colour at radius r0 fading to nothing at r1.
+void light(cairo_t* cr, double x, double y, double r0, double r1, Rgb inner, double alpha,
+           Rgb outer);
+
 // A flat vertical two-band background.
 void bands(cairo_t* cr, double w, double h, Rgb top, Rgb bottom);
 

@@ -537,14 +537,8 @@ void figureBody(cairo_t* cr, int character, const Pose& p, bool rival) {
     const Rgb cloth = rival ? mix(darker(l.cloth, 0.25), hex(0x7a1a3a), 0.45) : l.cloth;
     const double crouchDrop = p.crouch * 34;
     Body b{l, cloth, l.trim, 14 * l.width, -40 + crouchDrop, -72 + crouchDrop, -86 + crouchDrop};
-    if (p.glow > 0) {
-        cairo_pattern_t* g = cairo_pattern_create_radial(0, -45, 5, 0, -45, 55);
-        cairo_pattern_add_color_stop_rgba(g, 0, ec.r, ec.g, ec.b, 0.55 * p.glow);
-        cairo_pattern_add_color_stop_rgba(g, 1, ec.r, ec.g, ec.b, 0);
-        cairo_set_source(cr, g);
-        cairo_paint(cr);
-        cairo_pattern_destroy(g);
-    }
+    if (p.glow > 0)
+        light(cr, 0, -45, 5, 55, ec, 0.55 * p.glow, ec);
     cairo_save(cr);
     cairo_translate(cr, 0, p.bob);
     cairo_rotate(cr, p.lean);

@@ -192,24 +192,22 @@ void button(cairo_t* cr, double w, double h, Face face, bool pressed) {
     }
 }
 
-// Left column back arrow (1, 3) and Prev (5, 7); right column Share (2, 4) and Next (6, 8).
-void paintLongButtons(cairo_t* cr, const AssetSpec& s) {
-    static constexpr std::array<Face, 8> kFaces{Face::BackArrow, Face::Share, Face::BackArrow,
-                                                Face::Share,     Face::Prev,  Face::Next,
-                                                Face::Prev,      Face::Next};
+// Eight buttons, two columns by four rows; rows 2 and 4 hold the pressed forms of rows 1 and 3.
+void buttonSheet(cairo_t* cr, const AssetSpec& s, const std::array<Face, 4>& faces) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
-        button(cr, w, h, kFaces[static_cast<size_t>(f - 1)], (f - 1) % 4 >= 2);
+        const int resting = (f - 1) % 2 + ((f - 1) / 4) * 2; // index into faces
+        button(cr, w, h, faces[static_cast<size_t>(resting)], (f - 1) % 4 >= 2);
     });
+}
+
+// Back arrow (1, pressed 3), Share (2, 4), Prev (5, 7), Next (6, 8).
+void paintLongButtons(cairo_t* cr, const AssetSpec& s) {
+    buttonSheet(cr, s, {Face::BackArrow, Face::Share, Face::Prev, Face::Next});
 }
 
 // The room-code buttons: back arrow (1, 3), Delete (5, 7), OK (6, 8).
 void paintRoomCodeButtons(cairo_t* cr, const AssetSpec& s) {
-    static constexpr std::array<Face, 8> kFaces{Face::BackArrow, Face::Blank,  Face::BackArrow,
-                                                Face::Blank,     Face::Delete, Face::Ok,
-                                                Face::Delete,    Face::Ok};
-    forEachFrame(cr, s, [&](int f, double w, double h) {
-        button(cr, w, h, kFaces[static_cast<size_t>(f - 1)], (f - 1) % 4 >= 2);
-    });
+    buttonSheet(cr, s, {Face::BackArrow, Face::Blank, Face::Delete, Face::Ok});
 }
 
 void paintSocialButton(cairo_t* cr, const AssetSpec& s) {

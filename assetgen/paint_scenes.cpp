@@ -186,12 +186,7 @@ void paintIntroVoid(cairo_t* cr, const AssetSpec&) {
 void paintIntroSpirit(cairo_t* cr, const AssetSpec&) {
     paintStage(cr, 5);
     // The tide spirit rising from a pool of light.
-    cairo_pattern_t* g = cairo_pattern_create_radial(150, 130, 10, 150, 130, 140);
-    cairo_pattern_add_color_stop_rgba(g, 0, 0.8, 1, 1, 0.9);
-    cairo_pattern_add_color_stop_rgba(g, 1, 0.3, 0.6, 1, 0);
-    cairo_set_source(cr, g);
-    cairo_paint(cr);
-    cairo_pattern_destroy(g);
+    light(cr, 150, 130, 10, 140, hex(0xccffff), 0.9, hex(0x4c99ff));
     cairo_move_to(cr, 110, 200);
     cairo_curve_to(cr, 100, 150, 120, 90, 150, 70);
     cairo_curve_to(cr, 180, 90, 200, 150, 190, 200);
@@ -257,12 +252,7 @@ void paintEndingFront(cairo_t* cr, const AssetSpec&) {
 void paintEndingBack(cairo_t* cr, const AssetSpec&) {
     // Dawn over the harbour once the gate has closed.
     paintStage(cr, 1);
-    cairo_pattern_t* g = cairo_pattern_create_radial(240, 40, 10, 240, 40, 300);
-    cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 0.9, 0.7);
-    cairo_pattern_add_color_stop_rgba(g, 1, 1, 0.9, 0.6, 0);
-    cairo_set_source(cr, g);
-    cairo_paint(cr);
-    cairo_pattern_destroy(g);
+    light(cr, 240, 40, 10, 300, hex(0xffffe6), 0.7, hex(0xffe699));
 }
 
 // The moon slides over the sun, and the corona flares.
@@ -270,12 +260,7 @@ void paintEclipse(cairo_t* cr, const AssetSpec& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         const double t = (f - 1) / 5.0;
         const double cx = w / 2, cy = h / 2, r = h * 0.36;
-        cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, r, cx, cy, r * (1.3 + t));
-        cairo_pattern_add_color_stop_rgba(g, 0, 1, 0.9, 1, 0.3 + 0.6 * t);
-        cairo_pattern_add_color_stop_rgba(g, 1, 0.8, 0.5, 1, 0);
-        cairo_set_source(cr, g);
-        cairo_paint(cr);
-        cairo_pattern_destroy(g);
+        light(cr, cx, cy, r, r * (1.3 + t), hex(0xffe6ff), 0.3 + 0.6 * t, hex(0xcc80ff));
         circle(cr, cx, cy, r);
         fillOutlined(cr, hex(0xffe08a), 2);
         circle(cr, cx - r * 2.1 * (1 - t), cy, r * 1.02);

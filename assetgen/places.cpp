@@ -338,12 +338,7 @@ void paintTavern(cairo_t* cr, int flicker) {
         cairo_fill(cr);
     }
     // Firelight over the room.
-    cairo_pattern_t* g = cairo_pattern_create_radial(80, 220, 10, 80, 220, 330 * glow);
-    cairo_pattern_add_color_stop_rgba(g, 0, 1, 0.7, 0.3, 0.45 * glow);
-    cairo_pattern_add_color_stop_rgba(g, 1, 1, 0.6, 0.2, 0);
-    cairo_set_source(cr, g);
-    cairo_paint(cr);
-    cairo_pattern_destroy(g);
+    light(cr, 80, 220, 10, 330 * glow, hex(0xffb34c), 0.45 * glow, hex(0xff9933));
     // Hanging lanterns.
     for (double x : {200.0, 300.0}) {
         cairo_move_to(cr, x, 16);
@@ -353,13 +348,7 @@ void paintTavern(cairo_t* cr, int flicker) {
         cairo_stroke(cr);
         roundedRect(cr, x - 8, 40, 16, 20, 4);
         fillOutlined(cr, lighter(yellow, 0.1 * flicker), 2);
-        cairo_pattern_t* l = cairo_pattern_create_radial(x, 50, 2, x, 50, 40);
-        cairo_pattern_add_color_stop_rgba(l, 0, 1, 0.9, 0.5, 0.5 * glow);
-        cairo_pattern_add_color_stop_rgba(l, 1, 1, 0.8, 0.4, 0);
-        cairo_set_source(cr, l);
-        circle(cr, x, 50, 40);
-        cairo_fill(cr);
-        cairo_pattern_destroy(l);
+        light(cr, x, 50, 2, 40, hex(0xffe680), 0.5 * glow, hex(0xffcc66));
     }
     // The floor, a counter with barrels and mugs on the right.
     planksFloor(cr, 240, hex(0x7a4a2a));
