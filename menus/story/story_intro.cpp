@@ -12,6 +12,8 @@ namespace {
 constexpr TimeMs kPanelFade = 250;
 constexpr TimeMs kDialogueDelay = 1000;
 constexpr int kPanels = 3;
+constexpr TimeMs kMusicFadeOut = 2000, kScreenFadeOut = 1000;
+constexpr int kFirstStage = 1;
 
 class StoryIntro : public Cutscene {
   public:
@@ -84,9 +86,9 @@ class StoryIntro : public Cutscene {
     }
 
     void leaveForFirstStage() {
-        audio().fadeOut(1, 2000);
-        tween(&root(), TweenTo{.alpha = 0, .time = 1000, .onComplete = [this] {
-                                   cache().set("stage", 1);
+        audio().fadeOut(1, kMusicFadeOut);
+        tween(&root(), TweenTo{.alpha = 0, .time = kScreenFadeOut, .onComplete = [this] {
+                                   cache().set("stage", kFirstStage);
                                    goTo("loadscr");
                                }});
     }
