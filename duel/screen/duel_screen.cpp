@@ -146,6 +146,9 @@ void DuelScreen::playBegin() {
 // --- turns ----------------------------------------------------------------------------------
 
 void DuelScreen::runGame() {
+    if (phase_ == Phase::Lost) {
+        return;
+    }
     source_->turnStarts();
     picks_ = rules::PickState{};
     if (playerTurn_) {
@@ -187,6 +190,9 @@ void DuelScreen::startOpponentTurn() {
         view_->showThinking(true);
     }
     source_->opponentTurn();
+    if (heldOpponentAction_) {
+        std::exchange(heldOpponentAction_, nullptr)();
+    }
 }
 
 void DuelScreen::countdownTick() {
@@ -262,6 +268,9 @@ void DuelScreen::tapSpell() {
 }
 
 void DuelScreen::preparePlayerPlay() {
+    if (phase_ == Phase::Lost) {
+        return;
+    }
     const rules::CardPlay play = rules::applyComboRule(picks_, duel_.player.prevDmg);
     counters_.playPrepared(picks_, play.isCombo, countdown_);
     lastPlayerPicks_ = picks_;
@@ -275,6 +284,9 @@ void DuelScreen::removePlayerHand() {
 }
 
 void DuelScreen::resetRound() {
+    if (phase_ == Phase::Lost || phase_ == Phase::Ended) {
+        return;
+    }
     view_->blankCountdown();
     if (!duel_.player.defeated() && !duel_.enemy.defeated()) {
         playerTurn_ = !playerTurn_;
@@ -286,8 +298,18 @@ void DuelScreen::resetRound() {
 
 // --- the opponent's side ----------------------------------------------------------------------
 
+bool DuelScreen::opponentMayAct(std::function<void()> action) {
+    if (phase_ == Phase::OpponentTurn) {
+        return true;
+    }
+    if (phase_ != Phase::Ended && phase_ != Phase::Lost) {
+        heldOpponentAction_ = std::move(action);
+    }
+    return false;
+}
+
 void DuelScreen::opponentPlays(const rules::CardPlay& play) {
-    if (phase_ != Phase::OpponentTurn) {
+    if (!opponentMayAct([this, play] { opponentPlays(play); })) {
         return;
     }
     view_->showThinking(false);
@@ -296,7 +318,7 @@ void DuelScreen::opponentPlays(const rules::CardPlay& play) {
 }
 
 void DuelScreen::opponentCasts() {
-    if (phase_ != Phase::OpponentTurn) {
+    if (!opponentMayAct([this] { opponentCasts(); })) {
         return;
     }
     view_->showThinking(false);
@@ -312,7 +334,7 @@ void DuelScreen::opponentCasts() {
 }
 
 void DuelScreen::opponentSkips() {
-    if (phase_ != Phase::OpponentTurn) {
+    if (!opponentMayAct([this] { opponentSkips(); })) {
         return;
     }
     view_->showThinking(false);

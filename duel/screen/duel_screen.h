@@ -43,6 +43,8 @@ class DuelScreen : public Screen, private DuelControl {
     void opponentPlays(const rules::CardPlay& play) override;
     void opponentCasts() override;
     void opponentSkips() override;
+    // True when the opponent's turn waits for its action; otherwise holds it for that turn.
+    bool opponentMayAct(std::function<void()> action);
     void opponentLost() override;
     void fadeEndLayer(double alpha, TimeMs ms, std::function<void()> then) override;
     void leaveTo(const std::string& scene) override;
@@ -94,6 +96,7 @@ class DuelScreen : public Screen, private DuelControl {
     std::vector<TimerId> pendingSteps_;
     Phase phase_ = Phase::Opening;
     std::string timeStamp_;
+    std::function<void()> heldOpponentAction_;
     std::function<void()> bannerHolds_;
     bool bannerHeld_ = false;
 };

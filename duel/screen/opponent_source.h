@@ -42,7 +42,9 @@ class DuelControl {
 
     // The opponent's action of its turn, resolved on the opponent's side. A card play is taken
     // as it stands (its damage already after the combo rule); a spell at the opponent's spell
-    // points. Either ends in the turn hand-over. Ignored unless the opponent's turn is waiting.
+    // points (none held: the turn passes). Either ends in the turn hand-over. An action that
+    // comes while the player's own action is still being resolved is held and taken as soon as
+    // the opponent's turn begins; once the duel is decided, actions are ignored.
     virtual void opponentPlays(const rules::CardPlay& play) = 0;
     virtual void opponentCasts() = 0;
     // The opponent passed its turn: the player's turn starts at once, without a resolution.

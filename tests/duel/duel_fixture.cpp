@@ -20,11 +20,14 @@ class NextScene : public Screen {
 } // namespace
 
 DuelTest::DuelTest() {
-    for (const char* name : {"sprankscr", "contscr"}) {
-        game.game().registerScene(name, [](AppContext& app) -> std::unique_ptr<Scene> {
-            return std::make_unique<NextScene>(app);
-        });
-    }
+    standIn("sprankscr");
+    standIn("contscr");
+}
+
+void DuelTest::standIn(const std::string& scene) {
+    game.game().registerScene(scene, [](AppContext& app) -> std::unique_ptr<Scene> {
+        return std::make_unique<NextScene>(app);
+    });
 }
 
 void DuelTest::startDuel(const DuelSetup& setup) {
@@ -91,7 +94,7 @@ std::string DuelTest::waitLeave(long long maxMs) {
 
 bool DuelTest::waitPhase(const std::string& phase, long long maxMs) {
     for (long long waited = 0; waited <= maxMs; waited += 10) {
-        if (game.scene() == "spgamescreen" && state().value("phase", "") == phase) {
+        if (state().value("phase", "") == phase) {
             return true;
         }
         game.advance(10);

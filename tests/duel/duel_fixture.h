@@ -35,6 +35,8 @@ class DuelTest : public ::testing::Test {
 
     // The scenes a duel leaves for stand in as empty screens, so a test can follow it there.
     DuelTest();
+    // An empty screen under this scene's name.
+    void standIn(const std::string& scene);
 
     // Sets the cache, queues the opponent and coin draws and goes to the duel screen. The
     // clock then stands at the start of the opening.

@@ -137,17 +137,20 @@ TEST_P(Victory, SixStrongTurnsWinScoreRecordAndLeaveForTheResults) {
 INSTANTIATE_TEST_SUITE_P(
     Records, Victory,
     ::testing::Values(
-        VictoryCase{"single", {.player = 3, .enemy = 2, .stage = 4, .difficulty = 3}, true, false, 4},
-        VictoryCase{"story3",
-                    {.player = 3, .enemy = 2, .stage = 3, .difficulty = 2, .story = true, .enemyai = 3},
-                    false,
-                    false,
-                    4},
-        VictoryCase{"story6",
-                    {.player = 3, .enemy = 5, .stage = 6, .difficulty = 1, .story = true, .enemyai = 6},
-                    true,
-                    true,
-                    7}),
+        VictoryCase{
+            "single", {.player = 3, .enemy = 2, .stage = 4, .difficulty = 3}, true, false, 4},
+        VictoryCase{
+            "story3",
+            {.player = 3, .enemy = 2, .stage = 3, .difficulty = 2, .story = true, .enemyai = 3},
+            false,
+            false,
+            4},
+        VictoryCase{
+            "story6",
+            {.player = 3, .enemy = 5, .stage = 6, .difficulty = 1, .story = true, .enemyai = 6},
+            true,
+            true,
+            7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- defeats --------------------------------------------------------------------------------
@@ -164,7 +167,11 @@ class Defeat : public WholeDuel, public ::testing::WithParamInterface<DefeatCase
 // (character 1, 94 health) lets every countdown run out: 79, 56, 41, 18, 3, then 0.
 TEST_P(Defeat, TheHeartAndTheLowHealthLoopFollowTheFallThenTheDuelIsLost) {
     const DefeatCase& c = GetParam();
-    startDuel({.player = 1, .enemy = 2, .stage = 2, .difficulty = 1, .story = c.story,
+    startDuel({.player = 1,
+               .enemy = 2,
+               .stage = 2,
+               .difficulty = 1,
+               .story = c.story,
                .playerStarts = false});
     for (int turn = 1; turn <= 6; ++turn) {
         queueAiTurn({5, 5, 5, 1, 1});
@@ -178,8 +185,11 @@ TEST_P(Defeat, TheHeartAndTheLowHealthLoopFollowTheFallThenTheDuelIsLost) {
         const char* heart;
         bool warning;
     };
-    const Band bands[] = {{79, "normal", false},  {56, "middle", false}, {41, "critical", false},
-                          {18, "arrest", true},   {3, "arrest", true}};
+    const Band bands[] = {{79, "normal", false},
+                          {56, "middle", false},
+                          {41, "critical", false},
+                          {18, "arrest", true},
+                          {3, "arrest", true}};
     Audio& audio = game.engine().audio;
     for (const Band& band : bands) {
         SCOPED_TRACE(band.hp);

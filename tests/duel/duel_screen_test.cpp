@@ -32,7 +32,6 @@ int healthFrameOf(int hp, int maxHp) {
     return duel::healthFrame(hp, maxHp);
 }
 
-
 // --- the opening ----------------------------------------------------------------------------
 
 TEST_F(DuelTest, OpeningClearsTheDimSlidesTheHudInAndBeginsAfterFiveSeconds) {
