@@ -56,7 +56,7 @@ Pose figurePose(int character, int frame) {
         {.bob = -1.5, .frontArm = 0.36, .backArm = 0.26},
         {.frontArm = 1.15, .backArm = 0.8, .glow = 0.5},
         {.bob = -1, .frontArm = 1.3, .backArm = 0.95, .glow = 0.9},
-        {.lean = -0.14, .frontArm = 1.6, .backArm = -0.35, .glow = 1},
+        {.lean = -0.14, .frontArm = 1.6, .backArm = -0.35, .glow = 1, .accent = Accent::Swing},
         {.frontArm = 2.6, .backArm = 2.5, .tint = green, .tintAmount = 0.18},
         {.lean = 0.05, .frontArm = 1.45, .backArm = 0.6, .tint = blue, .tintAmount = 0.15},
         {.frontArm = 2.9, .backArm = 0.3, .tint = yellow, .tintAmount = 0.15},
@@ -65,22 +65,25 @@ Pose figurePose(int character, int frame) {
          .backArm = -0.6,
          .tint = red,
          .tintAmount = 0.35,
-         .dazed = true},
+         .dazed = true,
+         .accent = Accent::Impact},
         {.lean = 0.32,
          .frontArm = 1.2,
          .backArm = -0.8,
          .crouch = 0.15,
          .tint = white,
          .tintAmount = 0.55,
-         .dazed = true},
-        {.frontArm = 2.8, .backArm = 0.3, .lying = true, .dazed = true},
+         .dazed = true,
+         .accent = Accent::Impact},
+        {.frontArm = 2.8, .backArm = 0.3, .lying = true, .dazed = true, .accent = Accent::Dizzy},
         {.lean = 0.12,
          .frontArm = 1.9,
          .backArm = 1.6,
          .crouch = 0.35,
          .tint = red,
          .tintAmount = 0.2,
-         .dazed = true},
+         .dazed = true,
+         .accent = Accent::Impact},
         {.bob = -2, .frontArm = 3.0, .backArm = 0.4},
         {.frontArm = 0.1, .backArm = 0.1, .crouch = 0.4, .dazed = true},
         {.lean = -0.3, .frontArm = 0.2, .backArm = 0.1},
@@ -378,6 +381,19 @@ void face(cairo_t* cr, const Body& b, const Pose& p) {
             cairo_fill(cr);
         }
     }
+    // A mouth, open in a daze; the hood and the beard hide theirs.
+    if (l.headgear != Headgear::Hood && !l.beard) {
+        if (p.dazed) {
+            ellipse(cr, -7, hy + 6, 2, 2.4);
+            setColour(cr, ink);
+            cairo_fill(cr);
+        } else {
+            cairo_arc(cr, -6, hy + 3, 3.5, M_PI * 0.25, M_PI * 0.75);
+            setColour(cr, ink);
+            cairo_set_line_width(cr, 1.4);
+            cairo_stroke(cr);
+        }
+    }
     if (l.eyePatch) {
         ellipse(cr, -1, hy - 1, 3.5, 3.5);
         setColour(cr, ink);
@@ -562,6 +578,37 @@ void figureBody(cairo_t* cr, int character, const Pose& p, bool rival) {
     cairo_restore(cr);
 }
 
+// In figure units, beside a figure facing left.
+void accent(cairo_t* cr, Accent a, Rgb element, double height) {
+    switch (a) {
+    case Accent::None:
+        return;
+    case Accent::Swing:
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        for (int i = 0; i < 3; ++i) {
+            cairo_arc(cr, -8, -58 * height, 22 + i * 6, M_PI * 0.78, M_PI * 1.22);
+            setColour(cr, lighter(element, 0.3), 0.9 - i * 0.25);
+            cairo_set_line_width(cr, 3 - i * 0.7);
+            cairo_stroke(cr);
+        }
+        return;
+    case Accent::Impact:
+        star(cr, -18, -62 * height, 11, 4.5, 7, 0.3);
+        fillOutlined(cr, hex(0xfff4b0), 1.8);
+        star(cr, -18, -62 * height, 5, 2.2, 7, 0.5);
+        setColour(cr, white);
+        cairo_fill(cr);
+        return;
+    case Accent::Dizzy:
+        for (int i = 0; i < 3; ++i) {
+            const double t = i * 2 * M_PI / 3 + 0.4;
+            star(cr, 22 + 13 * std::cos(t), -30 + 5 * std::sin(t), 4.5, 1.9, 5);
+            fillOutlined(cr, yellow, 1.2);
+        }
+        return;
+    }
+}
+
 } // namespace
 
 void drawFigure(cairo_t* cr, int character, const Pose& pose, double x, double groundY,
@@ -597,6 +644,7 @@ void drawFigure(cairo_t* cr, int character, const Pose& pose, double x, double g
         cairo_mask(cr, shape);
     }
     cairo_pattern_destroy(shape);
+    accent(cr, pose.accent, elementColour(elementOf(character)), l.height);
     cairo_restore(cr);
 }
 

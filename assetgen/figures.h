@@ -47,6 +47,9 @@ struct Look {
 const Look& lookOf(int character);
 Rgb elementColour(Element e);
 
+// A mark drawn beside the figure: the swing of a blow, the spark of a hit, dizzy stars.
+enum class Accent { None, Swing, Impact, Dizzy };
+
 struct Pose {
     double bob = 0;  // up is negative
     double lean = 0; // radians; positive leans back (away from the foe on the left)
@@ -57,6 +60,7 @@ struct Pose {
     Rgb tint{};
     double tintAmount = 0;
     bool dazed = false; // eyes shut
+    Accent accent = Accent::None;
 };
 
 // Pose of a figure-sheet frame 1..15 for the character.
