@@ -147,8 +147,9 @@ void paintStoryFinal(cairo_t* cr, const AssetSpec&) {
 // (185, 180), the average (130, 250) and the same rank plate.
 void paintStats(cairo_t* cr, const char* title) {
     board(cr);
-    heading(cr, title);
-    panel(cr, 30, 60, 120, 136, hex(0x2a1a12));
+    // The portrait (90, 80) stands top left, so the title moves beside it.
+    heading(cr, title, gold, 152, 300);
+    panel(cr, 30, 8, 120, 152, hex(0x2a1a12));
     panel(cr, 150, 110, 118, 90, hex(0x3a2418));
     TextStyle st = label(11);
     textLeft(cr, "Wins", 214, 140, st);
@@ -160,10 +161,10 @@ void paintStats(cairo_t* cr, const char* title) {
 }
 
 void paintSingleStats(cairo_t* cr, const AssetSpec&) {
-    paintStats(cr, "One Player Records");
+    paintStats(cr, "One Player");
 }
 void paintOnlineStats(cairo_t* cr, const AssetSpec&) {
-    paintStats(cr, "Two Player Records");
+    paintStats(cr, "Two Players");
 }
 
 // Online results: portraits at (100, 168) and (380, 168), score columns at x 175 and 305 with

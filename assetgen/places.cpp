@@ -394,16 +394,16 @@ void zoneButton(cairo_t* cr, double cx, double cy, double w, double h, const std
     cairo_restore(cr);
 }
 
-void heading(cairo_t* cr, const std::string& s, Rgb colour) {
-    polygon(cr, {8, 10, 290, 10, 276, 32, 290, 54, 8, 54, 22, 32});
+void heading(cairo_t* cr, const std::string& s, Rgb colour, double left, double right) {
+    polygon(cr, {left, 10, right, 10, right - 14, 32, right, 54, left, 54, left + 14, 32});
     fillOutlined(cr, wine, 3);
     TextStyle st;
     st.size = 20;
     st.fill = colour;
     st.font = Font::Serif;
     st.outline = 4;
-    st.maxWidth = 240;
-    text(cr, s, 149, 32, st);
+    st.maxWidth = right - left - 50;
+    text(cr, s, (left + right) / 2, 32, st);
 }
 
 void veil(cairo_t* cr, double alpha) {

@@ -24,8 +24,10 @@ void paintTavern(cairo_t* cr, int flicker);
 // A control painted into a full-screen picture, filling the tap zone centred on (cx, cy).
 void zoneButton(cairo_t* cr, double cx, double cy, double w, double h, const std::string& label,
                 int arrowDirection = 0); // -1 left, 1 right
-// A title ribbon across the top left, clear of the confirm control at (345, 30).
-void heading(cairo_t* cr, const std::string& s, Rgb colour = palette::gold);
+// A title ribbon along the top from x left to right, by default across the top left, clear of
+// the confirm control at (345, 30).
+void heading(cairo_t* cr, const std::string& s, Rgb colour = palette::gold, double left = 8,
+             double right = 290);
 // Full-screen darkening, for text over a busy picture.
 void veil(cairo_t* cr, double alpha);
 
