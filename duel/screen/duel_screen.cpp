@@ -19,9 +19,7 @@ constexpr TimeMs kCountdownStartMs = 1000;
 constexpr TimeMs kTickMs = 1000;
 constexpr TimeMs kPlayResolvesMs = 1000;
 constexpr TimeMs kTimeOutHandOverMs = 1000;
-constexpr TimeMs kOpponentActsMs = 750;
 constexpr TimeMs kBannerDelayMs = 750 + 1000;
-constexpr int kDieChannel = 3;
 constexpr int kLowHealthChannel = 2;
 
 const char* phaseName(int phase) {

@@ -29,6 +29,7 @@ constexpr TimeMs kNumberFlightMs = 1000, kNumberFadeMs = 250;
 constexpr double kNumberY = 148;
 constexpr std::array<double, 6> kShakeSteps{-6, 10, -7, 8, -6, 7};
 constexpr TimeMs kShakeStepMs = 30;
+constexpr int kDefeatSoundChannel = 3;
 
 const char* sideName(Side side) {
     return side == Side::Player ? "player" : "enemy";
@@ -162,7 +163,7 @@ void DuelView::buildSide(Group& root, Side side, const rules::SideState& s) {
             figure->play();
         }
         if (pose.sound) {
-            hooks_.playSound(pose.sound, 3);
+            hooks_.playSound(pose.sound, kDefeatSoundChannel);
         }
     });
     o.spell = effectSprite(root, assets::spellEffect(s.character), enemy ? row.esx : row.psx,
