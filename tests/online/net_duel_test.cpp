@@ -2,7 +2,6 @@
 
 #include "online/protocol/duel_protocol.h"
 #include "online/relaylink/relaylink.h"
-#include "tests/store/raw_database.h"
 
 #include <gtest/gtest.h>
 
@@ -18,72 +17,14 @@ class NetDuelTest : public ::testing::Test {
   protected:
     RelayProcess relay;
     TwoGames games{relay.address()};
+    DuelReferee referee{games};
 
-    // The game whose player may act now (its hand is dealt and open), or null.
-    TestGame* turnOwner() {
-        for (TestGame* g : {&games.a, &games.b}) {
-            const json s = g->inspect();
-            if (s.value("phase", "") == "playerTurn" && s.value("turnState", "") == "on")
-                return g;
-        }
-        return nullptr;
-    }
-    TestGame& other(TestGame& g) { return &g == &games.a ? games.b : games.a; }
-    bool over(TestGame& g) {
-        const std::string p = phaseOf(g);
-        return g.scene() != "mpgamescreen" || p == "ended" || p == "lost";
-    }
-
-    // Waits for the next open turn; null once the duel is over on either side.
-    TestGame* nextTurn() {
-        TestGame* owner = nullptr;
-        games.runUntil(
-            [&] {
-                owner = turnOwner();
-                return owner || over(games.a) || over(games.b);
-            },
-            40000);
-        return owner;
-    }
-
-    // Both devices agree on both sides: each one's player is the other's opponent.
-    void expectSameDuel(const std::string& when) {
-        EXPECT_EQ(sideOf(games.a, "player"), sideOf(games.b, "enemy")) << when;
-        EXPECT_EQ(sideOf(games.a, "enemy"), sideOf(games.b, "player")) << when;
-    }
-
-    void playThreeCards(TestGame& g) {
-        for (int position : {1, 2, 3})
-            ASSERT_TRUE(g.tapObject("card" + std::to_string(position)));
-        ASSERT_TRUE(g.tapObject("doneHitZone"));
-    }
-
-    // Plays every turn with three cards except the turns listed, which run out of time.
-    int playToTheEnd(const std::set<int>& timeOuts = {}) {
-        int turns = 0;
-        while (TestGame* owner = nextTurn()) {
-            ++turns;
-            EXPECT_EQ(phaseOf(other(*owner)), "opponentTurn") << "turn " << turns;
-            EXPECT_EQ(other(*owner).object("thinkIndicator").is_null(), false) << turns;
-            expectSameDuel("at the start of turn " + std::to_string(turns));
-            if (timeOuts.count(turns)) {
-                games.runUntil([&] { return phaseOf(*owner) != "playerTurn"; }, 20000);
-            } else {
-                playThreeCards(*owner);
-                games.runUntil([&] { return phaseOf(*owner) != "playerTurn"; }, 3000);
-            }
-            if (turns > 40)
-                break;
-        }
-        return turns;
-    }
-
-    std::vector<testing::RawDatabase::Row> rows(TestGame& g) {
-        testing::RawDatabase db(g.dataDir() / "data.db");
-        return db.query("SELECT playerchar, enemychar, gamemode, difficulty, stage, outcome, "
-                        "combatscore, spellscore, comboscore, techniquescore, ecombatscore, "
-                        "espellscore, ecomboscore, etechniquescore FROM chronicles");
-    }
+    TestGame* nextTurn() { return referee.nextTurn(); }
+    TestGame& other(TestGame& g) { return games.other(g); }
+    TestGame* turnOwner() { return referee.turnOwner(); }
+    void expectSameDuel(const std::string& when) { referee.expectSameDuel(when); }
+    void playThreeCards(TestGame& g) { referee.playThreeCards(g); }
+    int playToTheEnd(const std::set<int>& timeOuts = {}) { return referee.playToTheEnd(timeOuts); }
 };
 
 TEST_F(NetDuelTest, DuelIsPlayedToItsEndAndRecordedOnBothDevices) {
@@ -109,25 +50,7 @@ TEST_F(NetDuelTest, DuelIsPlayedToItsEndAndRecordedOnBothDevices) {
         [&] { return games.a.scene() == "mprankscr" && games.b.scene() == "mprankscr"; }, 60000))
         << games.a.scene() << " / " << games.b.scene();
 
-    const std::string outcomeA = games.a.cache().getText("mpoutcome");
-    const std::string outcomeB = games.b.cache().getText("mpoutcome");
-    EXPECT_NE(outcomeA, outcomeB);
-    auto rowsA = rows(games.a), rowsB = rows(games.b);
-    ASSERT_EQ(rowsA.size(), 1u);
-    ASSERT_EQ(rowsB.size(), 1u);
-    const auto& ra = rowsA[0];
-    const auto& rb = rowsB[0];
-    EXPECT_EQ(ra[2], "Matchmaking");
-    EXPECT_EQ(ra[3], "5");
-    EXPECT_EQ(ra[4], rb[4]) << "one stage";
-    EXPECT_EQ(ra[5], outcomeA);
-    EXPECT_EQ(rb[5], outcomeB);
-    for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(ra[6 + i], rb[10 + i]) << "score column " << i;
-        EXPECT_EQ(rb[6 + i], ra[10 + i]) << "score column " << i;
-    }
-    EXPECT_NE(ra[9], "0") << "the technique score is counted before it is stored";
-    EXPECT_NE(rb[9], "0");
+    expectMirroredRecords(games.a, games.b, "Matchmaking", "5");
     EXPECT_EQ(games.a.cache().getInt("etechniqueScore"), games.b.cache().getInt("techniqueScore"));
     EXPECT_EQ(games.b.cache().getInt("ecombatScore"), games.a.cache().getInt("combatScore"));
 }
@@ -210,10 +133,10 @@ TEST_F(NetDuelTest, VanishedOpponentEndsTheDuelWithoutARecord) {
     std::filesystem::create_directories("/tmp/online");
     left.advance(1000);
     left.command("screenshot /tmp/online/duel-disconnected.png");
-    left.engine().random.seed(1); // the scripted draws were for the duel only
+    endScriptedDraws(left);
     left.advance(1300);
     EXPECT_EQ(left.scene(), "titlescreen");
-    EXPECT_TRUE(rows(left).empty());
+    EXPECT_TRUE(chronicleRows(left).empty());
 }
 
 TEST_F(NetDuelTest, RelayRestartedMidDuelIsCarriedByTheRepeats) {
@@ -229,8 +152,7 @@ TEST_F(NetDuelTest, RelayRestartedMidDuelIsCarriedByTheRepeats) {
     ASSERT_TRUE(games.runUntil(
         [&] { return games.a.scene() == "mprankscr" && games.b.scene() == "mprankscr"; }, 60000))
         << games.a.scene() << " / " << games.b.scene();
-    EXPECT_EQ(rows(games.a).size(), 1u);
-    EXPECT_EQ(rows(games.b).size(), 1u);
+    expectMirroredRecords(games.a, games.b, "Matchmaking", "5");
 }
 
 } // namespace

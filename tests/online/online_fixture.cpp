@@ -137,14 +137,7 @@ constexpr int kDrawsPerDuel = 400;
 constexpr int kAlwaysDamageFive = 75;
 } // namespace
 
-void meetInDuel(TwoGames& games, int charA, int charB) {
-    for (TestGame* g : {&games.a, &games.b}) {
-        g->skipLogo();
-        store::RecordStore(g->dataDir()).createTables();
-    }
-    enterLobby(games.a, {.clientId = "duelistA000000001", .character = charA});
-    games.stepOnly(games.a, 300);
-    enterLobby(games.b, {.clientId = "duelistB000000002", .character = charB});
+bool scriptDuelDraws(TwoGames& games, long long maxMs) {
     bool scriptedA = false, scriptedB = false;
     auto script = [](TestGame& g, bool& done) {
         if (done || g.scene() != "mpgamescreen")
@@ -153,14 +146,24 @@ void meetInDuel(TwoGames& games, int charA, int charB) {
             g.push({kAlwaysDamageFive});
         done = true;
     };
-    const bool met = games.runUntil(
+    return games.runUntil(
         [&] {
             script(games.a, scriptedA);
             script(games.b, scriptedB);
             return scriptedA && scriptedB;
         },
-        30000);
-    ASSERT_TRUE(met) << games.a.scene() << " / " << games.b.scene();
+        maxMs);
+}
+
+void meetInDuel(TwoGames& games, int charA, int charB) {
+    for (TestGame* g : {&games.a, &games.b}) {
+        g->skipLogo();
+        store::RecordStore(g->dataDir()).createTables();
+    }
+    enterLobby(games.a, {.clientId = "duelistA000000001", .character = charA});
+    games.stepOnly(games.a, 300);
+    enterLobby(games.b, {.clientId = "duelistB000000002", .character = charB});
+    ASSERT_TRUE(scriptDuelDraws(games, 30000)) << games.a.scene() << " / " << games.b.scene();
 }
 
 SideView sideOf(TestGame& game, const char* side) {
@@ -170,6 +173,101 @@ SideView sideOf(TestGame& game, const char* side) {
 
 std::string phaseOf(TestGame& game) {
     return game.inspect().value("phase", "");
+}
+
+} // namespace tov::test
+
+namespace tov::test {
+
+TestGame* DuelReferee::turnOwner() {
+    for (TestGame* g : {&games_.a, &games_.b}) {
+        const nlohmann::json s = g->inspect();
+        if (s.value("phase", "") == "playerTurn" && s.value("turnState", "") == "on")
+            return g;
+    }
+    return nullptr;
+}
+
+bool DuelReferee::over(TestGame& g) {
+    const std::string p = phaseOf(g);
+    return g.scene() != "mpgamescreen" || p == "ended" || p == "lost";
+}
+
+TestGame* DuelReferee::nextTurn() {
+    TestGame* owner = nullptr;
+    games_.runUntil(
+        [&] {
+            owner = turnOwner();
+            return owner || over(games_.a) || over(games_.b);
+        },
+        40000);
+    return owner;
+}
+
+void DuelReferee::expectSameDuel(const std::string& when) {
+    EXPECT_EQ(sideOf(games_.a, "player"), sideOf(games_.b, "enemy")) << when;
+    EXPECT_EQ(sideOf(games_.a, "enemy"), sideOf(games_.b, "player")) << when;
+}
+
+void DuelReferee::playThreeCards(TestGame& g) {
+    for (int position : {1, 2, 3})
+        ASSERT_TRUE(g.tapObject("card" + std::to_string(position)));
+    ASSERT_TRUE(g.tapObject("doneHitZone"));
+}
+
+int DuelReferee::playToTheEnd(const std::set<int>& timeOuts) {
+    constexpr int kTurnLimit = 40;
+    int turns = 0;
+    while (TestGame* owner = nextTurn()) {
+        ++turns;
+        TestGame& waiting = games_.other(*owner);
+        EXPECT_EQ(phaseOf(waiting), "opponentTurn") << "turn " << turns;
+        EXPECT_FALSE(waiting.object("thinkIndicator").is_null()) << "turn " << turns;
+        expectSameDuel("at the start of turn " + std::to_string(turns));
+        if (timeOuts.count(turns)) {
+            games_.runUntil([&] { return phaseOf(*owner) != "playerTurn"; }, 20000);
+        } else {
+            playThreeCards(*owner);
+            games_.runUntil([&] { return phaseOf(*owner) != "playerTurn"; }, 3000);
+        }
+        if (turns > kTurnLimit) {
+            ADD_FAILURE() << "the duel did not end in " << kTurnLimit << " turns";
+            break;
+        }
+    }
+    return turns;
+}
+
+std::vector<testing::RawDatabase::Row> chronicleRows(TestGame& game) {
+    testing::RawDatabase db(game.dataDir() / store::kStoreFileName);
+    return db.query("SELECT playerchar, enemychar, gamemode, difficulty, stage, outcome, "
+                    "combatscore, spellscore, comboscore, techniquescore, ecombatscore, "
+                    "espellscore, ecomboscore, etechniquescore FROM chronicles");
+}
+
+void expectMirroredRecords(TestGame& a, TestGame& b, const std::string& gamemode,
+                           const std::string& difficulty) {
+    auto rowsA = chronicleRows(a), rowsB = chronicleRows(b);
+    ASSERT_EQ(rowsA.size(), 1u);
+    ASSERT_EQ(rowsB.size(), 1u);
+    const auto& ra = rowsA[0];
+    const auto& rb = rowsB[0];
+    EXPECT_EQ(ra[0], rb[1]) << "characters";
+    EXPECT_EQ(ra[1], rb[0]) << "characters";
+    for (const auto* row : {&ra, &rb}) {
+        EXPECT_EQ((*row)[2], gamemode);
+        EXPECT_EQ((*row)[3], difficulty);
+    }
+    EXPECT_EQ(ra[4], rb[4]) << "one stage";
+    EXPECT_EQ(ra[5], a.cache().getText("mpoutcome"));
+    EXPECT_EQ(rb[5], b.cache().getText("mpoutcome"));
+    EXPECT_NE(ra[5], rb[5]);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(ra[6 + i], rb[10 + i]) << "score column " << i;
+        EXPECT_EQ(rb[6 + i], ra[10 + i]) << "score column " << i;
+    }
+    EXPECT_NE(ra[9], "0");
+    EXPECT_NE(rb[9], "0");
 }
 
 } // namespace tov::test

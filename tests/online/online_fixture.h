@@ -6,8 +6,11 @@
 
 #include "tests/support/harness.h"
 
+#include "tests/store/raw_database.h"
+
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <sys/types.h>
 
@@ -54,6 +57,7 @@ class TwoGames {
     bool runUntil(const std::function<bool()>& done, long long maxMs);
     // Steps only one game (the other one is stopped), still draining between frames.
     void stepOnly(TestGame& game, long long ms);
+    TestGame& other(TestGame& g) { return &g == &a ? b : a; }
 };
 
 } // namespace tov::test
@@ -64,6 +68,13 @@ namespace tov::test {
 // second a moment later. Each game's draws from then on are all 75: every hand is five
 // damage-5 cards and every thrown number flies the same way, so the duel is the same each run.
 void meetInDuel(TwoGames& games, int charA, int charB);
+// From the moment each game reaches the duel, all its draws are 75 (see meetInDuel); false
+// when the two games are not both in the duel within maxMs.
+bool scriptDuelDraws(TwoGames& games, long long maxMs);
+// Drops the draws left over from the duel, before a screen that draws for itself.
+inline void endScriptedDraws(TestGame& game) {
+    game.engine().random.seed(1);
+}
 
 // One side as a device's duel screen holds it.
 struct SideView {
@@ -72,5 +83,39 @@ struct SideView {
 };
 SideView sideOf(TestGame& game, const char* side);
 std::string phaseOf(TestGame& game);
+
+} // namespace tov::test
+
+namespace tov::test {
+
+// Plays a networked duel on both games the way two players would, checking after every turn
+// that both devices hold the same duel.
+class DuelReferee {
+  public:
+    explicit DuelReferee(TwoGames& games) : games_(games) {}
+
+    // The game whose player may act now (its hand is dealt and open), or null.
+    TestGame* turnOwner();
+    // Waits for the next open turn; null once the duel is over on either side.
+    TestGame* nextTurn();
+    // Both devices agree on both sides: each one's player is the other's opponent.
+    void expectSameDuel(const std::string& when);
+    void playThreeCards(TestGame& g);
+    // Plays every turn with three cards except the turns listed (counted from 1), which run
+    // out of time; the number of turns played.
+    int playToTheEnd(const std::set<int>& timeOuts = {});
+
+  private:
+    bool over(TestGame& g);
+    TwoGames& games_;
+};
+
+// The duel columns of every `chronicles` row of the game's store.
+std::vector<testing::RawDatabase::Row> chronicleRows(TestGame& game);
+// One duel left one row on each device: the same mode, difficulty and stage, opposite outcomes
+// (each the device's own `mpoutcome`), and each other's characters and scores in the opponent
+// columns. Technique is never 0 in a finished duel, so a 0 there is a score never counted.
+void expectMirroredRecords(TestGame& a, TestGame& b, const std::string& gamemode,
+                           const std::string& difficulty);
 
 } // namespace tov::test
