@@ -51,7 +51,7 @@ void paintTitleBackground(cairo_t* cr, const AssetSpec& s) {
     forEachFrame(cr, s, [&](int f, double, double) {
         paintTavern(cr, f == 1 ? 0 : f - 2);
         if (f == 1)
-            veil(cr, 0.25); // the room before the fire catches
+            veil(cr, 0.12); // the room before the fire catches
     });
 }
 

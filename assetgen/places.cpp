@@ -112,6 +112,9 @@ void grove(cairo_t* cr) {
     }
     cairo_rectangle(cr, 0, kGround - 8, kStageW, kStageH);
     fillOutlined(cr, hex(0x5ab04a), 2);
+    // A worn clearing where the duellists stand.
+    ellipse(cr, 240, kGround + 12, 210, 22);
+    fillOutlined(cr, hex(0xb89a60), 2);
     // Mushrooms and grass tufts.
     for (int i = 0; i < 10; ++i) {
         const double x = r.range(10, 470), y = r.range(kGround + 10, 300);
@@ -155,8 +158,18 @@ void caldera(cairo_t* cr) {
 
 void pass(cairo_t* cr) {
     gradient(cr, 0, kGround, hex(0x6ab0e8), hex(0xe8e0c0));
-    // Cliffs on both sides, a far ridge between.
-    hills(cr, 130, 40, 70, hex(0xb8a080), 41);
+    // Snowy peaks far away, cliffs on both sides.
+    for (const auto& [x, top, half] :
+         {std::array<double, 3>{150, 40, 70}, std::array<double, 3>{250, 25, 80},
+          std::array<double, 3>{340, 55, 60}}) {
+        polygon(cr, {x - half, 150, x, top, x + half, 150});
+        fillOutlined(cr, hex(0x8a9ab8), 2.5);
+        polygon(cr, {x - half * 0.3, top + (150 - top) * 0.3, x, top, x + half * 0.3,
+                     top + (150 - top) * 0.3, x + half * 0.1, top + (150 - top) * 0.22,
+                     x - half * 0.1, top + (150 - top) * 0.34});
+        fillOutlined(cr, white, 1.5);
+    }
+    hills(cr, 150, 20, 70, hex(0xb8a080), 41);
     polygon(cr, {0, 0, 90, 0, 120, 80, 100, kGround, 0, kGround});
     fillOutlined(cr, hex(0xa07a50), 3);
     polygon(cr, {480, 0, 380, 0, 350, 90, 380, kGround, 480, kGround});
