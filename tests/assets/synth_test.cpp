@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -112,6 +113,56 @@ TEST(Music, SameDescriptionSameSamplesOtherSeedOtherTune) {
     music::Piece other = p;
     other.seed = 99;
     EXPECT_NE(music::render(p), music::render(other));
+}
+
+// Energy per pitch class (0 = C), by Goertzel filters at every semitone from C3 to B5.
+std::array<double, 12> chroma(const Samples& s) {
+    std::array<double, 12> energy{};
+    for (int note = 48; note < 84; ++note) {
+        const double k = 2 * std::cos(2 * M_PI * synth::hz(note) / kSampleRate);
+        const size_t block = 4096;
+        for (size_t start = 0; start + block <= s.size(); start += block) {
+            double a = 0, b = 0;
+            for (size_t i = start; i < start + block; ++i) {
+                const double c = s[i] + k * a - b;
+                b = a;
+                a = c;
+            }
+            energy[static_cast<size_t>(note % 12)] += a * a + b * b - k * a * b;
+        }
+    }
+    return energy;
+}
+
+TEST(Music, NotesStayInTheKeyAndMode) {
+    struct Case {
+        const char* name;
+        int root;
+        music::Mode mode;
+        std::array<int, 7> scale; // pitch classes
+    };
+    const Case cases[] = {
+        {"D major", 62, music::Mode::Major, {2, 4, 6, 7, 9, 11, 1}},
+        {"A minor", 57, music::Mode::Minor, {9, 11, 0, 2, 4, 5, 7}},
+        {"E dorian", 52, music::Mode::Dorian, {4, 6, 7, 9, 11, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        music::Piece p = shortPiece(true);
+        p.root = c.root;
+        p.mode = c.mode;
+        p.drums = 0; // drums sound on every pitch
+        const auto energy = chroma(music::render(p));
+        double inKey = 0, total = 0;
+        for (int pc = 0; pc < 12; ++pc) {
+            total += energy[static_cast<size_t>(pc)];
+            for (int n : c.scale)
+                if (n == pc)
+                    inKey += energy[static_cast<size_t>(pc)];
+        }
+        // About 0.95 in tune; a scale one note off falls below 0.8.
+        EXPECT_GT(inKey / total, 0.9);
+    }
 }
 
 } // namespace
