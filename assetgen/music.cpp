@@ -196,9 +196,12 @@ void accompaniment(const Piece& p, Score& score) {
         score.play(Lead::Lute, bassNote(c), at, half, 0.9, ++seed);
         score.play(Lead::Lute, bassNote(c + 4), at + half, p.beatsPerBar - half, 0.7, ++seed);
         if (p.arpeggio > 0) {
-            static constexpr std::array<int, 6> kPattern{0, 2, 4, 7, 4, 2};
+            // Broken chords in eighths; each piece picks its own figure.
+            static constexpr std::array<std::array<int, 6>, 3> kFigures{
+                {{0, 2, 4, 7, 4, 2}, {0, 4, 2, 4, 7, 4}, {0, 4, 7, 9, 7, 4}}};
+            const auto& figure = kFigures[p.seed % kFigures.size()];
             for (int e = 0; e < p.beatsPerBar * 2; ++e)
-                score.play(Lead::Lute, score.midi(c + kPattern[static_cast<size_t>(e) % 6], -1),
+                score.play(Lead::Lute, score.midi(c + figure[static_cast<size_t>(e) % 6], -1),
                            at + e * 0.5, 1.5, 0.22 * p.arpeggio, ++seed);
         }
         if (p.pad > 0)
