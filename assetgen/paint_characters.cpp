@@ -307,7 +307,7 @@ void paintAttackEffect(cairo_t* cr, const AssetSpec& s, int character) {
     const double start = std::max(20.0, rules::kPlayerFigureX - left + 30);
     const bool flies = target - start > 80; // a wide sheet shows the flight
     forEachFrame(cr, s, [&](int f, double w, double h) {
-        const double radius = std::min(w, h) * 0.42;
+        const double radius = std::min(w, h) * 0.48;
         if (flies && f <= 5) {
             const double k = (f - 1) / 4.0;
             missile(cr, e, start + (target - start) * k, y - std::sin(k * M_PI) * 12,
@@ -318,8 +318,7 @@ void paintAttackEffect(cairo_t* cr, const AssetSpec& s, int character) {
         const int frames = flies ? 4 : 9;
         const double t = (impact - 1) / double(std::max(1, frames - 1));
         const double a = impact == frames ? 0.35 : 1 - 0.4 * t;
-        burst(cr, e, target, y, radius * (flies ? 0.8 : 1.0), t, a,
-              71 + static_cast<uint64_t>(character));
+        burst(cr, e, target, y, radius, t, a, 71 + static_cast<uint64_t>(character));
     });
 }
 
