@@ -33,7 +33,7 @@ nlohmann::json LobbyProtocol::message(const char* action) const {
 LobbyEffects LobbyProtocol::onMessage(const nlohmann::json& msg) {
     LobbyEffects fx;
     auto envelope = readEnvelope(msg);
-    if (!envelope || envelope->clientId.empty())
+    if (!envelope || !isPlainName(envelope->clientId))
         return fx;
     const std::string& action = envelope->action;
     const std::string& sender = envelope->clientId;
@@ -118,7 +118,7 @@ void LobbyProtocol::heardHost(const nlohmann::json& msg, LobbyEffects& fx) {
     auto stage = readInRange(msg, "stage", 1, kStageCount);
     auto enemy = readInRange(msg, "enemy", 1, 9);
     auto channel = readText(msg, "channel");
-    if (!stage || !enemy || !channel || !isSafeChannelName(*channel))
+    if (!stage || !enemy || !channel || !isPlainName(*channel))
         return;
     fx.status = lobbytext::kConfigured;
     fx.cacheWrites.emplace_back("stage", *stage);

@@ -78,9 +78,9 @@ std::optional<std::string> readText(const nlohmann::json& message, const char* k
     return v->get<std::string>();
 }
 
-bool isSafeChannelName(const std::string& channel) {
-    return !channel.empty() && channel.size() <= 32 &&
-           std::all_of(channel.begin(), channel.end(),
+bool isPlainName(const std::string& name) {
+    return !name.empty() && name.size() <= 32 &&
+           std::all_of(name.begin(), name.end(),
                        [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 

@@ -30,7 +30,8 @@ std::optional<int> readClamped(const nlohmann::json& message, const char* key, i
 std::optional<bool> readBool(const nlohmann::json& message, const char* key);
 std::optional<std::string> readText(const nlohmann::json& message, const char* key);
 
-// A relay channel a peer may name: 1 to 32 letters and digits, as the lobby's own draws are.
-bool isSafeChannelName(const std::string& channel);
+// A channel or client id a peer may name: 1 to 32 letters and digits, the shape of every id and
+// channel the game draws. Anything else never reaches the cache or the relay.
+bool isPlainName(const std::string& name);
 
 } // namespace tov::online

@@ -93,6 +93,19 @@ TEST(LobbyRules, OwnMessagesEchoedByTheRelayAreIgnored) {
     EXPECT_EQ(lobby.coolDown(), 0);
 }
 
+TEST(LobbyRules, SendersThatAreNoPlainIdAreIgnored) {
+    const json senders[] = {"", std::string(100, 'x'), "a b", "id\n", "__JSON__END__", 42, json()};
+    for (const json& sender : senders) {
+        ScriptedRandom r{9000};
+        LobbyProtocol lobby("me", 3, "", r);
+        json m = {{"action", "broadcast"}, {"clientid", sender}};
+        LobbyEffects fx = lobby.onMessage(m);
+        EXPECT_TRUE(fx.publish.empty()) << sender;
+        EXPECT_TRUE(fx.cacheWrites.empty()) << sender;
+        EXPECT_TRUE(lobby.searching()) << sender;
+    }
+}
+
 TEST(LobbyRules, BroadcastIsAnsweredWithAHandshakeKeepingTheCoin) {
     ScriptedRandom r{9000};
     LobbyProtocol lobby("me", 3, "", r);
