@@ -99,9 +99,10 @@ Samples uiLowHp() {
     mix(s, drum(60, 0.18, 51, 1.0), 0.02);
     mix(s, drum(50, 0.2, 52, 0.7), 0.24);
     lowpass(s, 600);
-    s.resize(samplesFor(1.0));
     return finish(s, 0.6);
 }
+
+// A brass line over its own octave below: notes as (MIDI note, beats).
 Samples fanfare(std::initializer_list<std::pair<double, double>> notes, double beat, double brass) {
     Samples s;
     double at = 0;
