@@ -50,13 +50,14 @@ struct Options {
     double seconds = 5;
     int threads = 4;       // client threads of this program
     int serverThreads = 4; // tov-relay's event loops and the echo server's threads
-    std::vector<std::string> systems = {"tov-relay", "redis", "nats", "tcp-floor"};
+    int rounds = 1;        // each round drives every system once; the figures are the medians
+    std::vector<std::string> systems = {"tcp-floor", "tov-relay", "nats", "redis"};
 };
 
 const char* usage =
     "usage: tov-bench-relay [--channels C] [--rate FRAMES_PER_S_PER_CLIENT] [--seconds S]\n"
-    "                       [--threads N] [--server-threads N] [--systems a,b,...]\n"
-    "systems: tov-relay redis nats tcp-floor (default: all four, in that order)\n";
+    "                       [--threads N] [--server-threads N] [--rounds R] [--systems a,b,...]\n"
+    "systems: tcp-floor tov-relay nats redis (default: all four, in that order)\n";
 
 // ---- child processes -------------------------------------------------------------------------
 
@@ -162,8 +163,12 @@ std::vector<System> systems() {
          [](int, int, std::string_view f) { return std::string(f); }},
         // RESP3, so one connection both subscribes and publishes; each client reads its inbox.
         {"redis",
-         [](std::uint16_t port, const Options&) {
+         [](std::uint16_t port, const Options& o) {
              return std::vector<std::string>{"redis-server",
+                                             "--io-threads",
+                                             std::to_string(o.serverThreads),
+                                             "--io-threads-do-reads",
+                                             "yes",
                                              "--port",
                                              std::to_string(port),
                                              "--bind",
@@ -612,6 +617,39 @@ Figures drive(const System& system, const Options& o) {
     return f;
 }
 
+// How busy the machine was: the figures mean little when it was crowded.
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five;
+    in >> one >> five;
+    return one + " (1 min), " + five + " (5 min) on " +
+           std::to_string(std::thread::hardware_concurrency()) + " cores";
+}
+
+// Each figure is the median of its rounds (a round that did not run counts as nothing).
+Figures median(std::vector<Figures>& rounds) {
+    Figures m = rounds.front();
+    m.ran = std::all_of(rounds.begin(), rounds.end(), [](const Figures& f) { return f.ran; });
+    const auto mid = [&](auto field) {
+        std::vector<double> values;
+        for (const auto& f : rounds) {
+            values.push_back(static_cast<double>(f.*field));
+        }
+        std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2),
+                         values.end());
+        return values[values.size() / 2];
+    };
+    m.deliveredPerSecond = mid(&Figures::deliveredPerSecond);
+    m.p50 = mid(&Figures::p50);
+    m.p99 = mid(&Figures::p99);
+    m.p999 = mid(&Figures::p999);
+    m.idleBytesPerConnection = mid(&Figures::idleBytesPerConnection);
+    m.loadedRssKiB = static_cast<long>(mid(&Figures::loadedRssKiB));
+    m.sent = static_cast<std::uint64_t>(mid(&Figures::sent));
+    m.received = static_cast<std::uint64_t>(mid(&Figures::received));
+    return m;
+}
+
 std::optional<Options> parse(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
@@ -632,6 +670,8 @@ std::optional<Options> parse(int argc, char** argv) {
                 o.seconds = std::stod(value);
             } else if (arg == "--threads") {
                 o.threads = std::stoi(value);
+            } else if (arg == "--rounds") {
+                o.rounds = std::stoi(value);
             } else if (arg == "--server-threads") {
                 o.serverThreads = std::stoi(value);
             } else if (arg == "--systems") {
@@ -647,7 +687,8 @@ std::optional<Options> parse(int argc, char** argv) {
             return std::nullopt;
         }
     }
-    if (o.channels < 1 || o.rate <= 0 || o.seconds <= 0 || o.threads < 1 || o.serverThreads < 1) {
+    if (o.channels < 1 || o.rate <= 0 || o.seconds <= 0 || o.threads < 1 || o.serverThreads < 1 ||
+        o.rounds < 1) {
         return std::nullopt;
     }
     return o;
@@ -661,8 +702,9 @@ void print(const std::vector<Figures>& all, const Options& o) {
         floor = f.name == "tcp-floor" && f.ran ? &f : floor;
     }
     std::printf("\n%d channels x 2 clients, %.1f frames/s per client (%zu-byte frames), %.1f s "
-                "measured after 1 s warm-up, %d client threads, %d server threads\n\n",
-                o.channels, o.rate, frameBytes, o.seconds, o.threads, o.serverThreads);
+                "measured after 1 s warm-up, %d client threads, %d server threads, median of %d "
+                "round(s)\n\n",
+                o.channels, o.rate, frameBytes, o.seconds, o.threads, o.serverThreads, o.rounds);
     std::printf("%-10s %7s %11s %11s %8s %9s %9s %9s %9s %10s %10s\n", "system", "conns",
                 "offered/s", "deliv/s", "lost", "p50 us", "p99 us", "p99.9 us", "p99/floor",
                 "idle B/conn", "load MiB");
@@ -718,21 +760,35 @@ int main(int argc, char** argv) {
                   << " descriptors per process; the limit here is " << files.rlim_cur << "\n";
         return 2;
     }
-    std::vector<Figures> all;
+    const auto known = systems();
+    std::vector<const System*> chosen;
     for (const auto& name : options->systems) {
-        bool known = false;
-        for (const auto& s : systems()) {
-            if (s.name == name) {
-                known = true;
-                std::cerr << "tov-bench-relay: driving " << name << "\n";
-                all.push_back(drive(s, *options));
-            }
-        }
-        if (!known) {
+        const auto it = std::find_if(known.begin(), known.end(),
+                                     [&](const System& s) { return s.name == name; });
+        if (it == known.end()) {
             std::cerr << "tov-bench-relay: unknown system '" << name << "'\n" << usage;
             return 2;
         }
+        chosen.push_back(&*it);
+    }
+    const auto loadBefore = loadAverage();
+    // Rounds take turns, so a machine that is busier for a while burdens every system alike.
+    std::vector<std::vector<Figures>> rounds(chosen.size());
+    for (int round = 0; round < options->rounds; ++round) {
+        for (std::size_t i = 0; i < chosen.size(); ++i) {
+            if (round + i > 0) {
+                // The last system's sockets and memory are gone before the next one starts.
+                std::this_thread::sleep_for(2s);
+            }
+            std::cerr << "tov-bench-relay: round " << round + 1 << ", " << chosen[i]->name << "\n";
+            rounds[i].push_back(drive(*chosen[i], *options));
+        }
+    }
+    std::vector<Figures> all;
+    for (auto& perSystem : rounds) {
+        all.push_back(median(perSystem));
     }
     print(all, *options);
+    std::printf("load average before: %s; after: %s\n", loadBefore.c_str(), loadAverage().c_str());
     return 0;
 }
