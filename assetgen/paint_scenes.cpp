@@ -213,9 +213,12 @@ const std::array<const char*, 4> kDialogue{
     "The eclipse passes and the Void Gate closes. Custos bows: \"The tides are yours, Mystic.\"",
 };
 
+// The ending's figures stand in front of its dialogue, so its line sits above them, below the
+// eclipse; the introduction's lines lie along the bottom.
 void dialoguePanel(cairo_t* cr, int n) {
-    panel(cr, 16, 196, 448, 66, hex(0x2a1a12));
-    paragraph(cr, kDialogue[static_cast<size_t>(n - 1)], 30, 206, 420, style(13, paper));
+    const double top = n == 4 ? 84 : 196;
+    panel(cr, 16, top, 448, 66, hex(0x2a1a12));
+    paragraph(cr, kDialogue[static_cast<size_t>(n - 1)], 30, top + 10, 420, style(13, paper));
 }
 
 void paintContinue(cairo_t* cr, const AssetSpec&) {
