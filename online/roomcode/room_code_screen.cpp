@@ -94,9 +94,9 @@ void RoomCodeScreen::buildButtons() {
 }
 
 void RoomCodeScreen::tapKey(Sprite* key, char letter) {
-    if (!gateOn_)
+    if (!turnStateOn_)
         return;
-    gateOn_ = false;
+    turnStateOn_ = false;
     key->setSequence("on");
     Ref<Sprite> lit(key);
     after(kKeyLitMs, [this, lit, letter] {
@@ -112,37 +112,37 @@ void RoomCodeScreen::addLetter(char letter) {
         code_ += letter;
         showCode();
     }
-    gateOn_ = true;
+    turnStateOn_ = true;
 }
 
 void RoomCodeScreen::tapDelete() {
-    if (!gateOn_ || code_.empty())
+    if (!turnStateOn_ || code_.empty())
         return;
-    gateOn_ = false;
+    turnStateOn_ = false;
     code_.pop_back();
     pressButton(deleteButton_, "delPress");
     playSound(deleteSound_);
     showCode();
-    gateOn_ = true;
+    turnStateOn_ = true;
 }
 
 void RoomCodeScreen::tapBack() {
-    if (!gateOn_)
+    if (!turnStateOn_)
         return;
-    gateOn_ = false;
+    turnStateOn_ = false;
     playSound(selectSound_);
     pressButton(backButton_, "backPress");
     leaveTo("titlescreen");
 }
 
 void RoomCodeScreen::tapOk() {
-    if (code_.size() != kCodeLength || !gateOn_) {
+    if (code_.size() != kCodeLength || !turnStateOn_) {
         playSound(errorSound_);
         pressButton(okButton_, "okPress");
         return;
     }
     cache().set("channel", code_);
-    gateOn_ = false;
+    turnStateOn_ = false;
     playSound(selectSound_);
     pressButton(okButton_, "okPress");
     leaveTo("mprumble");
@@ -167,7 +167,7 @@ void RoomCodeScreen::pressButton(Sprite* button, const char* sequence) {
 }
 
 nlohmann::json RoomCodeScreen::inspect() const {
-    return {{"code", code_}, {"inputGate", gateOn_ ? "on" : "off"}};
+    return {{"code", code_}, {"turnState", turnStateOn_ ? "on" : "off"}};
 }
 
 KeypadOverlay::KeypadOverlay(AppContext& app) : Screen(app) {
