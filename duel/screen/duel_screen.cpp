@@ -88,9 +88,11 @@ void DuelScreen::build() {
              &s::attackSound(foe.index),
              &s::stageMusic(config_.stage),
          }) {
-        sounds_[spec->path] = loadSound(*spec);
+        if (!sounds_.count(spec->path)) { // both sides may be the same character online
+            sounds_[spec->path] = loadSound(*spec);
+        }
     }
-    audio().play(sounds_["ui-lowhp.wav"],
+    audio().play(sounds_[s::uiLowHp().path],
                  Audio::PlayOptions{.channel = kLowHealthChannel, .loops = -1});
     audio().pause(kLowHealthChannel);
 
@@ -115,6 +117,10 @@ void DuelScreen::tearDown() {
     view_.reset();
 }
 
+void DuelScreen::play(const AssetSpec& sound) {
+    playSoundOn(sound.path, 0);
+}
+
 void DuelScreen::playSoundOn(const std::string& file, int channel) {
     auto it = sounds_.find(file);
     if (it == sounds_.end() || it->second == 0) {
@@ -134,7 +140,7 @@ void DuelScreen::playBegin() {
     view_->fadeDim(0, kDimClearMs, Easing::Linear, [this] {
         view_->slideHudIn([this] {
             after(kAfterHudMs, [this] {
-                playSoundOn("ui-begin.wav", 0);
+                play(assets::sounds::uiBegin());
                 view_->playBegin([this] { runGame(); });
             });
         });
@@ -170,7 +176,7 @@ void DuelScreen::startPlayerTurn() {
     view_->fadeCountdownIn();
     view_->showCountdown(countdown_);
     cardsTakeTaps_ = false;
-    playSoundOn("ui-carddeal.wav", 0);
+    play(assets::sounds::uiCardDeal());
     countdownTimer_ = after(kCountdownStartMs, [this] {
         turnStateOn_ = true;
         countdownTimer_ =
@@ -221,11 +227,11 @@ void DuelScreen::tapCard(int position) {
     }
     switch (rules::tapCard(picks_, hand_, position, turnStateOn_)) {
     case rules::TapResult::Picked:
-        playSoundOn("ui-cardsel.wav", 0);
+        play(assets::sounds::uiCardSel());
         view_->setPicked(position, true);
         break;
     case rules::TapResult::Unpicked:
-        playSoundOn("ui-carddesel.wav", 0);
+        play(assets::sounds::uiCardDesel());
         view_->setPicked(position, false);
         break;
     case rules::TapResult::Ignored:
@@ -235,10 +241,10 @@ void DuelScreen::tapCard(int position) {
 
 void DuelScreen::tapPlay() {
     if (!rules::playAccepted(picks_, turnStateOn_)) {
-        playSoundOn("ui-error.wav", 0);
+        play(assets::sounds::uiError());
         return;
     }
-    playSoundOn("ui-ok.wav", 0);
+    play(assets::sounds::uiOk());
     view_->flashBar("done");
     view_->fadeCountdownOut();
     counters_.playAccepted();
@@ -250,11 +256,11 @@ void DuelScreen::tapPlay() {
 
 void DuelScreen::tapSpell() {
     if (!rules::spellAccepted(duel_.player.currSP, turnStateOn_)) {
-        playSoundOn("ui-error.wav", 0);
+        play(assets::sounds::uiError());
         return;
     }
     view_->fadeCountdownOut();
-    playSoundOn("ui-spell.wav", 0);
+    play(assets::sounds::uiSpell());
     removePlayerHand();
     view_->flashBar("spell");
     counters_.spellAccepted(duel_.player.currSP, countdown_);
@@ -488,7 +494,7 @@ void DuelScreen::showBanner(bool victory) {
     // The fatal hit faded every channel out; the banner's sound is heard at full volume.
     audio().setVolume(0, 1.0);
     audio().setVolume(1, musicVolume());
-    playSoundOn(victory ? "ui-victory.wav" : "ui-defeat.wav", 0);
+    play(victory ? assets::sounds::uiVictory() : assets::sounds::uiDefeat());
     view_->showBanner(victory);
     view_->playFigure(victory ? Side::Player : Side::Enemy, "idle");
 

@@ -75,7 +75,9 @@ class DuelScreen : public Screen, private DuelControl {
     // Resolution on timers.
     void resolve(rules::Schedule schedule);
     void runStep(const rules::Step& step);
-    void playSoundOn(const std::string& file, int channel); // channel 0: any free one
+    void play(const AssetSpec& sound);
+    // A loaded sound by its file name, as the rules name them; channel 0: any free one.
+    void playSoundOn(const std::string& file, int channel);
 
     const SceneManager& scenes_;
     DuelConfig config_;

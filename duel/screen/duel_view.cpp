@@ -150,7 +150,7 @@ void DuelView::buildSide(Group& root, Side side, const rules::SideState& s) {
     if (!enemy) {
         o.figure->xScale = -1;
     }
-    o.figure->setSequence(enemy || !rules::waitsIdle(s.character) ? "casting" : "idle");
+    o.figure->setSequence("idle"); // both stand until their first turn
     o.figure->play();
     Sprite* figure = o.figure;
     o.figure->onEnded([this, side, figure](const std::string& sequence) {
@@ -582,7 +582,7 @@ void DuelView::dealCard(int index) {
                      card->rotation = 0;
                      card->setFrame(hand_[static_cast<size_t>(index)]);
                      if (index + 1 < rules::kHandSize) {
-                         sound("ui-carddeal.wav");
+                         sound(assets::sounds::uiCardDeal().path);
                          dealCard(index + 1);
                      } else if (dealt_) {
                          dealt_();
