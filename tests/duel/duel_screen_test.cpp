@@ -465,5 +465,105 @@ TEST_F(DuelTest, TheSpellControlTakesSpellPointsFromTheSecondSecondOfTheDeal) {
     EXPECT_EQ(state()["player"]["prevDmg"], 0) << "no combo follows a spell";
 }
 
+struct SupportSpellCase {
+    int character;
+    const char* figure;
+    const char* sound;
+    bool shield;
+    int strength; // at level 1
+};
+
+class SupportSpell : public DuelTest, public ::testing::WithParamInterface<SupportSpellCase> {};
+
+// The opponent hits first for 15; the player gains a spell point, and casts in the next turn.
+TEST_P(SupportSpell, DimsCastsHoldsAndClears) {
+    const SupportSpellCase& c = GetParam();
+    startDuel({.player = c.character, .enemy = 6, .playerStarts = false});
+    queueAiTurn({5, 5, 5, 1, 1});
+    queueThrow();
+    queueHand({8, 1, 1, 1, 1});
+    queueThrow();
+    queueAiTurn({1, 1, 1, 1, 1});
+    queueThrow();
+    queueHand({1, 1, 1, 1, 1});
+    skipOpening();
+    playTurn({1, 2, 3});
+    ASSERT_TRUE(waitPhase("playerTurn", 20000));
+    const int hpBefore = hp("player");
+    game.advance(2000);
+    tapSpell();
+    const TimeMs s = now(game);
+    game.advance(499);
+    EXPECT_EQ(hp("player"), hpBefore);
+    sounds();
+    game.advance(1);
+    EXPECT_DOUBLE_EQ(field("dimLayer", "alpha").get<double>(), 0.4);
+    EXPECT_EQ(sounds(), std::vector<std::string>{c.sound});
+    EXPECT_EQ(field("playerFigure", "sequence"), c.figure);
+    EXPECT_EQ(field("playerSpellEffect", "playing"), true);
+    EXPECT_EQ(state()["player"]["currSP"], 0);
+    if (c.shield) {
+        EXPECT_EQ(state()["player"]["currSH"], c.strength);
+        EXPECT_EQ(field("playerShieldUnits", "sequence"), std::to_string(c.strength));
+        EXPECT_EQ(hp("player"), hpBefore);
+    } else {
+        EXPECT_EQ(hp("player"), hpBefore + c.strength);
+    }
+    game.advance(2500 - 1);
+    EXPECT_DOUBLE_EQ(field("dimLayer", "alpha").get<double>(), 0.4) << "held for sptime";
+    game.advance(1 + 500);
+    EXPECT_EQ(now(game), s + 3500);
+    EXPECT_EQ(state()["phase"], "opponentTurn");
+    EXPECT_TRUE(field("dimLayer", "alpha").is_null() || field("dimLayer", "alpha") == 0.0);
+    EXPECT_EQ(state()["enemy"]["currHp"], 91 - 2) << "a support spell leaves the other side";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spells, SupportSpell,
+    ::testing::Values(SupportSpellCase{1, "spcast", "effect-admiralfrolan.wav", false, 7},
+                      SupportSpellCase{2, "spcast", "effect-aegisa.wav", true, 7},
+                      SupportSpellCase{7, "hezrii", "effect-hezrii.wav", false, 9}));
+
+// The computer (character 3) gathers two spell points, then casts its damage spell at level 2.
+TEST_F(DuelTest, TheOpponentsDamageSpellLandsThroughTheDimAndThePlayerStandsIdle) {
+    startDuel({.player = 1, .enemy = 3, .difficulty = 1, .playerStarts = false});
+    for (int turn = 1; turn <= 2; ++turn) {
+        queueAiTurn({8, 1, 1, 1, 1});
+        queueThrow();
+        queueHand({1, 1, 1, 1, 1});
+    }
+    queueAiTurn({1, 1, 1, 1, 1}, 3);
+    queueThrow();
+    skipOpening();
+    for (int turn = 1; turn <= 2; ++turn) {
+        ASSERT_TRUE(waitPhase("playerTurn", 20000));
+        ASSERT_TRUE(waitPhase("opponentTurn", 20000)); // the player lets the time run out
+    }
+    EXPECT_EQ(state()["enemy"]["currSP"], 2);
+    EXPECT_EQ(field("enemySpellBar", "sequence"), "2");
+    const int hpBefore = hp("player");
+    game.advance(750);
+    const TimeMs a = now(game);
+    EXPECT_EQ(state()["lastAiTurn"]["castsSpell"], true);
+    game.advance(1500);
+    EXPECT_DOUBLE_EQ(field("dimLayer", "alpha").get<double>(), 0.4);
+    EXPECT_EQ(field("enemyFigure", "sequence"), "spcast");
+    EXPECT_EQ(TestGame::played(game.audio()).back(), "effect-captaindarian.wav");
+    game.advance(499);
+    EXPECT_EQ(hp("player"), hpBefore);
+    game.advance(1);
+    EXPECT_EQ(hp("player"), hpBefore - 22);
+    EXPECT_EQ(TestGame::played(game.audio()).back(), "effect-hitlow.wav");
+    EXPECT_DOUBLE_EQ(field("stageShake", "alpha").get<double>(), 0.5);
+    EXPECT_EQ(state()["enemy"]["prevDmg"], 0) << "a spell is no combo reference";
+    game.advance(900);
+    EXPECT_EQ(field("playerFigure", "sequence"), "idle");
+    game.advance(300 + 200 - 1);
+    EXPECT_EQ(state()["phase"], "resolving");
+    game.advance(1);
+    EXPECT_EQ(now(game), a + 3400);
+    EXPECT_EQ(state()["phase"], "playerTurn");
+}
+
 } // namespace
 } // namespace tov::test
