@@ -92,9 +92,9 @@ void PeerOpponent::turnStarts() {
 void PeerOpponent::onMessage(const nlohmann::json& message) {
     DuelIncoming in = lockstep_.onMessage(message);
     if (in.acceptedTurn)
-        opponentActs(*in.acceptedTurn);
+        resolveOpponentTurn(*in.acceptedTurn);
     else if (in.acceptedSkip)
-        opponentActs(Skip{});
+        duel().opponentSkips();
     for (const auto& m : in.publish)
         publish(m);
     if (in.sendOwnScores)
@@ -110,23 +110,11 @@ void PeerOpponent::onMessage(const nlohmann::json& message) {
     }
 }
 
-void PeerOpponent::opponentTurn() {
-    opponentTurnWaiting_ = true;
-    if (heldAction_)
-        opponentActs(*std::exchange(heldAction_, std::nullopt));
-}
+// The opponent's action arrives as a message; one that comes before this device has reached
+// the opponent's turn is held by the duel screen until it has.
+void PeerOpponent::opponentTurn() {}
 
-void PeerOpponent::opponentActs(const OpponentAction& action) {
-    if (!opponentTurnWaiting_) {
-        heldAction_ = action;
-        return;
-    }
-    opponentTurnWaiting_ = false;
-    if (std::holds_alternative<Skip>(action)) {
-        duel().opponentSkips();
-        return;
-    }
-    const TurnValues& turn = std::get<TurnValues>(action);
+void PeerOpponent::resolveOpponentTurn(const TurnValues& turn) {
     if (turn.isSpell) {
         duel().opponentCasts();
     } else {

@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 
 namespace tov {
 class Display;
@@ -47,14 +46,11 @@ class PeerOpponent : public duel::OpponentSource {
     nlohmann::json inspect() const override;
 
   private:
-    struct Skip {};
-    using OpponentAction = std::variant<TurnValues, Skip>;
-
     void onMessage(const nlohmann::json& message);
     void publish(const nlohmann::json& message);
     void startRepeats();
     void keepAlive();
-    void opponentActs(const OpponentAction& action);
+    void resolveOpponentTurn(const TurnValues& turn);
     void recordWhenBothScoresAreIn();
     void waitForOpponentScores();
 
@@ -70,10 +66,6 @@ class PeerOpponent : public duel::OpponentSource {
     TimerId keepAliveTimer_ = 0;
     TimerId repeatTimer_ = 0;
     TimerId scoreWaitTimer_ = 0;
-
-    // An opponent action taken before this device reached the opponent's turn waits for it.
-    bool opponentTurnWaiting_ = false;
-    std::optional<OpponentAction> heldAction_;
 
     std::optional<duel::DuelResult> ownResult_;
     bool recorded_ = false;
