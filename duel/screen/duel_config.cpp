@@ -4,19 +4,26 @@
 #include "duel/rules/roster.h"
 #include "engine/core/random.h"
 
-#include <algorithm>
+#include <string>
 
 namespace tov::duel {
 
+namespace {
+int orDefault(int value, int lo, int hi, int fallback) {
+    return value >= lo && value <= hi ? value : fallback;
+}
+} // namespace
+
 DuelConfig singlePlayerConfig(const TovCache& cache, Random& random) {
     DuelConfig c;
-    c.playerCharacter = std::clamp(cache.getInt("playerchoice", 1), 1, rules::kCharacterCount);
-    c.stage = std::clamp(cache.getInt("stage", 1), 1, 6);
-    c.difficulty = std::clamp(cache.getInt("difficulty", 3), 1, 3);
+    // A value the set-up screens never leave (a script's mistake) falls back to the default.
+    c.playerCharacter = orDefault(cache.getInt("playerchoice"), 1, rules::kCharacterCount, 1);
+    c.stage = orDefault(cache.getInt("stage"), 1, 6, 1);
+    c.difficulty = orDefault(cache.getInt("difficulty"), 1, 3, 3);
     const bool story = cache.getText("gamemode") == "Story";
     if (story) {
-        c.enemyCharacter = std::clamp(cache.getInt("slot" + std::to_string(c.stage), 5), 1,
-                                      rules::kCharacterCount);
+        c.enemyCharacter =
+            orDefault(cache.getInt("slot" + std::to_string(c.stage)), 1, rules::kCharacterCount, 5);
     } else {
         do {
             c.enemyCharacter = random.range(1, rules::kCharacterCount);

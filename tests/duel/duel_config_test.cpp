@@ -56,5 +56,15 @@ TEST(SinglePlayerConfig, DifficultySetsTheCountdownAndTheCardBack) {
     }
 }
 
+TEST(SinglePlayerConfig, ValuesNoSetUpLeavesFallBackToTheDefaults) {
+    ScriptedRandom random{4, 1};
+    const DuelConfig c = singlePlayerConfig(cacheFor("Single Battle", 0, 9, 0), random);
+    EXPECT_EQ(c.playerCharacter, 1);
+    EXPECT_EQ(c.enemyCharacter, 4);
+    EXPECT_EQ(c.stage, 1);
+    EXPECT_EQ(c.difficulty, 3);
+    EXPECT_EQ(c.countdownSeconds, 12);
+}
+
 } // namespace
 } // namespace tov::duel

@@ -1,5 +1,6 @@
 #include "tests/duel/duel_fixture.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace tov::test {
@@ -109,8 +110,13 @@ void DuelTest::playTurn(const std::vector<int>& positions) {
 }
 
 void DuelTest::screenshot(const std::string& name) {
-    std::filesystem::create_directories("/tmp/duel");
-    game.command("screenshot /tmp/duel/" + name + ".png");
+    const char* folder = std::getenv("TOV_SCREENSHOTS");
+    if (!folder) {
+        return;
+    }
+    std::filesystem::create_directories(folder);
+    const std::string file = (std::filesystem::path(folder) / (name + ".png")).string();
+    EXPECT_EQ(game.command("screenshot " + file).value("file", ""), file);
 }
 
 } // namespace tov::test

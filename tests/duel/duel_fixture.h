@@ -69,6 +69,7 @@ class DuelTest : public ::testing::Test {
     bool waitPhase(const std::string& phase, long long maxMs);
     // A whole player turn: waits through the deal, picks the three positions and plays them.
     void playTurn(const std::vector<int>& positions);
+    // Saves the stage as name.png in the folder TOV_SCREENSHOTS names, when it is set.
     void screenshot(const std::string& name);
 };
 

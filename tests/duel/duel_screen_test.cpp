@@ -502,6 +502,8 @@ TEST_P(SupportSpell, DimsCastsHoldsAndClears) {
     EXPECT_EQ(field("playerFigure", "sequence"), c.figure);
     EXPECT_EQ(field("playerSpellEffect", "playing"), true);
     EXPECT_EQ(state()["player"]["currSP"], 0);
+    game.advance(600);
+    screenshot("spell-" + std::to_string(c.character));
     if (c.shield) {
         EXPECT_EQ(state()["player"]["currSH"], c.strength);
         EXPECT_EQ(field("playerShieldUnits", "sequence"), std::to_string(c.strength));
@@ -509,7 +511,7 @@ TEST_P(SupportSpell, DimsCastsHoldsAndClears) {
     } else {
         EXPECT_EQ(hp("player"), hpBefore + c.strength);
     }
-    game.advance(2500 - 1);
+    game.advance(2500 - 1 - 600);
     EXPECT_DOUBLE_EQ(field("dimLayer", "alpha").get<double>(), 0.4) << "held for sptime";
     game.advance(1 + 500);
     EXPECT_EQ(now(game), s + 3500);
