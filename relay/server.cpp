@@ -106,7 +106,8 @@ struct Move {
     std::vector<Frame> frames; // sent in the same read as the subscription
 };
 
-class Connection : public std::enable_shared_from_this<Connection>, private InputScanner::Events {
+class Connection final : public std::enable_shared_from_this<Connection>,
+                         private InputScanner::Events {
   public:
     Connection(Worker& worker, tcp::socket socket, std::uint64_t id);
     // Takes over a moved connection: it is subscribed to its channel on this loop.
