@@ -55,6 +55,24 @@ TEST_F(NetDuelTest, DuelIsPlayedToItsEndAndRecordedOnBothDevices) {
     EXPECT_EQ(games.b.cache().getInt("ecombatScore"), games.a.cache().getInt("combatScore"));
 }
 
+// Heals and shields travel too: a healer (lucky hand 5, heal, heal, heal, 5) against a shield
+// bearer (5, shield, shield, shield, 5), each playing damage 5 with two of its own cards.
+TEST_F(NetDuelTest, HealsAndShieldsStayInStep) {
+    meetInDuel(games, 7, 8, kLuckyHands);
+    for (int turn = 1; turn <= 6; ++turn) {
+        TestGame* owner = nextTurn();
+        ASSERT_NE(owner, nullptr) << "turn " << turn;
+        expectSameDuel("at the start of turn " + std::to_string(turn));
+        playThreeCards(*owner);
+        ASSERT_TRUE(games.runUntil([&] { return phaseOf(*owner) != "playerTurn"; }, 3000));
+    }
+    ASSERT_NE(nextTurn(), nullptr);
+    expectSameDuel("after six turns");
+    TestGame& healer = games.a;
+    EXPECT_GT(sideOf(healer, "enemy").shield, 0) << "the shield bearer's shields count on both";
+    EXPECT_EQ(sideOf(healer, "player").hp, 88) << "each heal makes up for the hit before it";
+}
+
 TEST_F(NetDuelTest, TimeOutSendsSkipAndTheOtherSideStartsAtOnce) {
     meetInDuel(games, 3, 5);
     TestGame* owner = nextTurn();

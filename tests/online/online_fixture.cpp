@@ -134,16 +134,16 @@ namespace tov::test {
 
 namespace {
 constexpr int kDrawsPerDuel = 400;
-constexpr int kAlwaysDamageFive = 75;
+constexpr long long kDealLeftAfterCountdownStarts = 1000;
 } // namespace
 
-bool scriptDuelDraws(TwoGames& games, long long maxMs) {
+bool scriptDuelDraws(TwoGames& games, long long maxMs, int draw) {
     bool scriptedA = false, scriptedB = false;
-    auto script = [](TestGame& g, bool& done) {
+    auto script = [draw](TestGame& g, bool& done) {
         if (done || g.scene() != "mpgamescreen")
             return;
         for (int i = 0; i < kDrawsPerDuel; ++i)
-            g.push({kAlwaysDamageFive});
+            g.push({draw});
         done = true;
     };
     return games.runUntil(
@@ -155,7 +155,7 @@ bool scriptDuelDraws(TwoGames& games, long long maxMs) {
         maxMs);
 }
 
-void meetInDuel(TwoGames& games, int charA, int charB) {
+void meetInDuel(TwoGames& games, int charA, int charB, int draw) {
     for (TestGame* g : {&games.a, &games.b}) {
         g->skipLogo();
         store::RecordStore(g->dataDir()).createTables();
@@ -163,7 +163,7 @@ void meetInDuel(TwoGames& games, int charA, int charB) {
     enterLobby(games.a, {.clientId = "duelistA000000001", .character = charA});
     games.stepOnly(games.a, 300);
     enterLobby(games.b, {.clientId = "duelistB000000002", .character = charB});
-    ASSERT_TRUE(scriptDuelDraws(games, 30000)) << games.a.scene() << " / " << games.b.scene();
+    ASSERT_TRUE(scriptDuelDraws(games, 30000, draw)) << games.a.scene() << " / " << games.b.scene();
 }
 
 SideView sideOf(TestGame& game, const char* side) {
@@ -210,8 +210,11 @@ void DuelReferee::expectSameDuel(const std::string& when) {
 }
 
 void DuelReferee::playThreeCards(TestGame& g) {
+    // The countdown starts a second into the deal; the cards take taps once all are dealt.
+    games_.step(kDealLeftAfterCountdownStarts);
     for (int position : {1, 2, 3})
         ASSERT_TRUE(g.tapObject("card" + std::to_string(position)));
+    ASSERT_EQ(g.inspect()["picks"].value("selections", 0), 3);
     ASSERT_TRUE(g.tapObject("doneHitZone"));
 }
 

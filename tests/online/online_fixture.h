@@ -64,13 +64,17 @@ class TwoGames {
 
 namespace tov::test {
 
+// What every draw of a scripted duel gives. Each value also fits the throw of a floating number
+// (70..80), so the draws stay in step whatever is drawn first.
+inline constexpr int kDamageFiveHands = 75; // five damage-5 cards
+inline constexpr int kLuckyHands = 79;      // the lucky hand of the character's spell type
+
 // Both games from the lobby into the networked duel, the first as `a` (character charA), the
-// second a moment later. Each game's draws from then on are all 75: every hand is five
-// damage-5 cards and every thrown number flies the same way, so the duel is the same each run.
-void meetInDuel(TwoGames& games, int charA, int charB);
-// From the moment each game reaches the duel, all its draws are 75 (see meetInDuel); false
-// when the two games are not both in the duel within maxMs.
-bool scriptDuelDraws(TwoGames& games, long long maxMs);
+// second a moment later, each with all its draws scripted from then on as `draw`.
+void meetInDuel(TwoGames& games, int charA, int charB, int draw = kDamageFiveHands);
+// From the moment each game reaches the duel, all its draws are `draw`; false when the two
+// games are not both in the duel within maxMs.
+bool scriptDuelDraws(TwoGames& games, long long maxMs, int draw = kDamageFiveHands);
 // Drops the draws left over from the duel, before a screen that draws for itself.
 inline void endScriptedDraws(TestGame& game) {
     game.engine().random.seed(1);
