@@ -75,8 +75,8 @@ Sprite* DuelView::effectSprite(Group& root, const AssetSpec& spec, double x, dou
 void DuelView::build(Group& root, const rules::DuelState& state) {
     root_ = &root;
     // 1. The stage picture and the copy the shake moves.
-    stagePicture_ = display_.newImage(root, assets::stagePicture(config_.stage), 240, 160);
-    stagePicture_->name = "stage";
+    Image* stagePicture = display_.newImage(root, assets::stagePicture(config_.stage), 240, 160);
+    stagePicture->name = "stage";
     shakeCopy_ = display_.newImage(root, assets::stagePicture(config_.stage), 240, 160);
     shakeCopy_->name = "stageShake";
     shakeCopy_->visible = false;
@@ -89,9 +89,9 @@ void DuelView::build(Group& root, const rules::DuelState& state) {
     buildSide(root, Side::Player, state.player);
     buildSide(root, Side::Enemy, state.enemy);
     // 5. The control bar.
-    bar_ = display_.newSprite(root, assets::controlBar(), kBarX, kBarY);
-    bar_->name = "controlBar";
-    bar_->setSequence("normal");
+    Sprite* bar = display_.newSprite(root, assets::controlBar(), kBarX, kBarY);
+    bar->name = "controlBar";
+    bar->setSequence("normal");
     barFlash_ = display_.newSprite(root, assets::controlBar(), kBarX, kBarY);
     barFlash_->name = "controlBarFlash";
     barFlash_->visible = false;
@@ -298,15 +298,6 @@ void DuelView::showBanner(bool victory) {
     banner->visible = true;
     banner->setSequence("effect");
     banner->play(); // a single pass, ending on its last frame
-}
-
-bool DuelView::bannerHolds() const {
-    for (const Sprite* b : {victoryBanner_, defeatBanner_}) {
-        if (b->visible && !b->playing()) {
-            return true;
-        }
-    }
-    return false;
 }
 
 void DuelView::fadeEndLayer(double alpha, TimeMs ms, std::function<void()> then) {

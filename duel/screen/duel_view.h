@@ -43,7 +43,6 @@ class DuelView {
     void slideHudOut();
     void playBegin(std::function<void()> then);
     void showBanner(bool victory);
-    bool bannerHolds() const;
     void fadeEndLayer(double alpha, TimeMs ms, std::function<void()> then);
     void showDisconnected(std::function<void()> then);
     void flash();
@@ -111,11 +110,9 @@ class DuelView {
     Hooks hooks_;
 
     Group* root_ = nullptr;
-    Image* stagePicture_ = nullptr;
     Image* shakeCopy_ = nullptr;
     Sprite* comboBanner_ = nullptr;
     Rect* dim_ = nullptr;
-    Sprite* bar_ = nullptr;
     Sprite* barFlash_ = nullptr;
     Rect* endLayer_ = nullptr;
     Rect* flash_ = nullptr;
