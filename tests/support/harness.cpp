@@ -68,6 +68,14 @@ std::vector<std::string> TestGame::played(const nlohmann::json& journal) {
     return out;
 }
 
+nlohmann::json TestGame::command(const std::string& line) {
+    nlohmann::json answer = driver_->execute(line);
+    // The driver wraps the game's own errors around the command's answer.
+    if (answer.is_object() && answer.contains("error") && answer.contains("answer"))
+        ADD_FAILURE() << "the game reported during \"" << line << "\": " << answer["error"];
+    return answer;
+}
+
 void TestGame::skipLogo() {
     advance(4250);
 }

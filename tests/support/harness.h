@@ -45,7 +45,9 @@ class TestGame {
     void push(std::initializer_list<int> draws);
     // Sound files started ("play") in a journal slice, in order.
     static std::vector<std::string> played(const nlohmann::json& journal);
-    nlohmann::json command(const std::string& line) { return driver_->execute(line); }
+    // One script command. Errors the game itself raised while it ran (a file outside the
+    // catalogue, an unknown scene, a misfit draw) fail the test, as they do at the end.
+    nlohmann::json command(const std::string& line);
 
     // Skips the logo: the game is on the title (or the given scene) with nothing pending.
     void skipLogo();
