@@ -1,5 +1,6 @@
 #include "tests/online/online_fixture.h"
 
+#include "duel/rules/roster.h"
 #include "online/protocol/duel_protocol.h"
 #include "online/relaylink/relaylink.h"
 
@@ -58,7 +59,7 @@ TEST_F(NetDuelTest, DuelIsPlayedToItsEndAndRecordedOnBothDevices) {
 // Heals and shields travel too: a healer (lucky hand 5, heal, heal, heal, 5) against a shield
 // bearer (5, shield, shield, shield, 5), each playing damage 5 with two of its own cards.
 TEST_F(NetDuelTest, HealsAndShieldsStayInStep) {
-    meetInDuel(games, 7, 8, kLuckyHands);
+    meetInDuel(games, 7, 8, everyDraw(kLuckyHands));
     for (int turn = 1; turn <= 6; ++turn) {
         TestGame* owner = nextTurn();
         ASSERT_NE(owner, nullptr) << "turn " << turn;
@@ -71,6 +72,49 @@ TEST_F(NetDuelTest, HealsAndShieldsStayInStep) {
     TestGame& healer = games.a;
     EXPECT_GT(sideOf(healer, "enemy").shield, 0) << "the shield bearer's shields count on both";
     EXPECT_EQ(sideOf(healer, "player").hp, 88) << "each heal makes up for the hit before it";
+}
+
+// A spell crosses as a bare "the spell is cast": the receiver casts it at the spell points it
+// has counted. Each device's draws in order: its deals (no lucky draw, then five cards) and one
+// throw (70..80) for every damage number shown on it.
+TEST_F(NetDuelTest, SpellIsCastAtTheSpellPointsBothDevicesCounted) {
+    const std::vector<int> spellHand{50, 89, 61, 61, 61, 61}; // spell card, four damage 5
+    const std::vector<int> damageHand{50, 61, 61, 61, 61, 61};
+    constexpr int kThrow = 75;
+    meetInDuel(games, 3, 3, [&](TestGame& g) {
+        std::vector<int> d;
+        auto add = [&d](const std::vector<int>& more) {
+            d.insert(d.end(), more.begin(), more.end());
+        };
+        if (g.cache().getBool("playerstart")) {
+            add(spellHand);        // turn 1: spell point and 10 damage
+            add({kThrow, kThrow}); // its hit, the other's 15
+            add(damageHand);       // turn 3: the spell instead
+            add({kThrow});         // the spell's hit
+        } else {
+            add({kThrow});         // the host's hit
+            add(damageHand);       // turn 2: 15 damage
+            add({kThrow, kThrow}); // its hit, the spell's hit
+            add(damageHand);       // turn 4
+        }
+        return d;
+    });
+    TestGame& host = games.a.cache().getBool("playerstart") ? games.a : games.b;
+    TestGame& guest = other(host);
+
+    ASSERT_EQ(nextTurn(), &host);
+    playThreeCards(host);
+    ASSERT_EQ(nextTurn(), &guest);
+    expectSameDuel("after the host's first play");
+    EXPECT_EQ(sideOf(guest, "enemy").spellPoints, 1);
+    playThreeCards(guest);
+    ASSERT_EQ(nextTurn(), &host);
+    games.step(1000); // the spell control takes taps once the deal is done
+    ASSERT_TRUE(host.tapObject("spellHitZone"));
+    ASSERT_EQ(nextTurn(), &guest);
+    expectSameDuel("after the host's spell");
+    EXPECT_EQ(sideOf(host, "player"), (SideView{70, 0, 0}));
+    EXPECT_EQ(sideOf(host, "enemy").hp, 85 - 10 - rules::character(3).lv1);
 }
 
 TEST_F(NetDuelTest, TimeOutSendsSkipAndTheOtherSideStartsAtOnce) {

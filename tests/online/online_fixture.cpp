@@ -137,12 +137,12 @@ constexpr int kDrawsPerDuel = 400;
 constexpr long long kDealLeftAfterCountdownStarts = 1000;
 } // namespace
 
-bool scriptDuelDraws(TwoGames& games, long long maxMs, int draw) {
+bool scriptDuelDraws(TwoGames& games, long long maxMs, const DrawScript& drawsOf) {
     bool scriptedA = false, scriptedB = false;
-    auto script = [draw](TestGame& g, bool& done) {
+    auto script = [&drawsOf](TestGame& g, bool& done) {
         if (done || g.scene() != "mpgamescreen")
             return;
-        for (int i = 0; i < kDrawsPerDuel; ++i)
+        for (int draw : drawsOf(g))
             g.push({draw});
         done = true;
     };
@@ -155,7 +155,11 @@ bool scriptDuelDraws(TwoGames& games, long long maxMs, int draw) {
         maxMs);
 }
 
-void meetInDuel(TwoGames& games, int charA, int charB, int draw) {
+DrawScript everyDraw(int draw) {
+    return [draw](TestGame&) { return std::vector<int>(kDrawsPerDuel, draw); };
+}
+
+void meetInDuel(TwoGames& games, int charA, int charB, const DrawScript& draws) {
     for (TestGame* g : {&games.a, &games.b}) {
         g->skipLogo();
         store::RecordStore(g->dataDir()).createTables();
@@ -163,7 +167,8 @@ void meetInDuel(TwoGames& games, int charA, int charB, int draw) {
     enterLobby(games.a, {.clientId = "duelistA000000001", .character = charA});
     games.stepOnly(games.a, 300);
     enterLobby(games.b, {.clientId = "duelistB000000002", .character = charB});
-    ASSERT_TRUE(scriptDuelDraws(games, 30000, draw)) << games.a.scene() << " / " << games.b.scene();
+    ASSERT_TRUE(scriptDuelDraws(games, 30000, draws))
+        << games.a.scene() << " / " << games.b.scene();
 }
 
 SideView sideOf(TestGame& game, const char* side) {

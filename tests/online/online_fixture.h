@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace tov::test {
 
@@ -69,12 +70,20 @@ namespace tov::test {
 inline constexpr int kDamageFiveHands = 75; // five damage-5 cards
 inline constexpr int kLuckyHands = 79;      // the lucky hand of the character's spell type
 
+// The draws a game makes in the duel, given the game once it has reached it (its cache then
+// says whether it hosts).
+using DrawScript = std::function<std::vector<int>(TestGame&)>;
+// Every draw the same value, for the whole duel.
+DrawScript everyDraw(int draw);
+
 // Both games from the lobby into the networked duel, the first as `a` (character charA), the
-// second a moment later, each with all its draws scripted from then on as `draw`.
-void meetInDuel(TwoGames& games, int charA, int charB, int draw = kDamageFiveHands);
-// From the moment each game reaches the duel, all its draws are `draw`; false when the two
-// games are not both in the duel within maxMs.
-bool scriptDuelDraws(TwoGames& games, long long maxMs, int draw = kDamageFiveHands);
+// second a moment later, each with its draws scripted from then on.
+void meetInDuel(TwoGames& games, int charA, int charB,
+                const DrawScript& draws = everyDraw(kDamageFiveHands));
+// Queues each game's scripted draws the moment it reaches the duel; false when the two games
+// are not both in the duel within maxMs.
+bool scriptDuelDraws(TwoGames& games, long long maxMs,
+                     const DrawScript& draws = everyDraw(kDamageFiveHands));
 // Drops the draws left over from the duel, before a screen that draws for itself.
 inline void endScriptedDraws(TestGame& game) {
     game.engine().random.seed(1);
