@@ -353,7 +353,9 @@ void DuelView::refreshSide(Side side, const rules::SideState& s) {
     const std::string points = std::to_string(std::clamp(s.currSP, 0, 3));
     if (o.spellBar->sequence() != points) {
         o.spellBar->setSequence(points);
-        o.spellBar->play(); // only "3" moves: the full bar flickers
+        if (o.spellBar->spec().sequence(points)->timeMs > 0) {
+            o.spellBar->play(); // only "3" moves: the full bar flickers
+        }
     }
 }
 

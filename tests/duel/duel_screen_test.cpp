@@ -105,6 +105,21 @@ TEST_F(DuelTest, AnOrdinaryBattleShowsNoFinalBattlePicture) {
     EXPECT_TRUE(field("finalBattle", "alpha").is_null());
 }
 
+TEST_F(DuelTest, TheBackKeyAsksToQuitWhileTheDuelGoesOn) {
+    startDuel({});
+    game.advance(1000);
+    EXPECT_TRUE(game.driver().key("back", true));
+    EXPECT_TRUE(game.driver().key("back", false));
+    const nlohmann::json alerts = game.driver().alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]["message"], "Deny your Valor?");
+    game.advance(4000);
+    EXPECT_EQ(state()["phase"], "playerTurn") << "the clock runs on under the alert";
+    EXPECT_TRUE(game.engine().device.chooseAlertButton("Cancel"));
+    EXPECT_FALSE(game.engine().device.exitRequested());
+    EXPECT_EQ(game.scene(), "spgamescreen");
+}
+
 // --- dealing and picking --------------------------------------------------------------------
 
 class DealByDifficulty : public DuelTest,
@@ -565,6 +580,42 @@ TEST_F(DuelTest, TheOpponentsDamageSpellLandsThroughTheDimAndThePlayerStandsIdle
     game.advance(1);
     EXPECT_EQ(now(game), a + 3400);
     EXPECT_EQ(state()["phase"], "playerTurn");
+}
+
+TEST_F(DuelTest, TheFullSpellBarFlickersAndAFourthSpellCardIsLost) {
+    startDuel({.player = 3, .enemy = 2});
+    for (int turn = 1; turn <= 4; ++turn) {
+        queueHand({8, 1, 1, 1, 1});
+        queueThrow();
+        queueAiTurn({1, 1, 1, 1, 1});
+        queueThrow();
+    }
+    skipOpening();
+    for (int turn = 1; turn <= 3; ++turn) {
+        playTurn({1, 2, 3});
+        ASSERT_TRUE(waitPhase("opponentTurn", 20000));
+    }
+    EXPECT_EQ(state()["player"]["currSP"], 3);
+    EXPECT_EQ(field("playerSpellBar", "sequence"), "3");
+    EXPECT_EQ(field("playerSpellBar", "playing"), true) << "the full bar flickers";
+
+    playTurn({1, 2, 3});
+    game.advance(1000 + 500);
+    EXPECT_TRUE(contains(sounds(), "effect-sp.wav"));
+    EXPECT_EQ(field("playerFigure", "sequence"), "sp");
+    EXPECT_EQ(field("playerSpellPointEffect", "playing"), true);
+    EXPECT_TRUE(field("floatingGlyph1", "x").is_null()) << "no point is added, so none is shown";
+    EXPECT_EQ(state()["player"]["currSP"], 3);
+
+    queueHand({1, 1, 1, 1, 1});
+    queueThrow();
+    ASSERT_TRUE(waitPhase("playerTurn", 20000));
+    game.advance(2000);
+    tapSpell();
+    game.advance(1500);
+    EXPECT_EQ(field("playerSpellBar", "sequence"), "0");
+    EXPECT_EQ(field("playerSpellBar", "playing"), false);
+    EXPECT_EQ(state()["counters"]["spellPointsSpent"], 3);
 }
 
 } // namespace
