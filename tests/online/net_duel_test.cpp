@@ -167,6 +167,42 @@ TEST_F(NetDuelTest, StrangersAndMalformedTurnsAreIgnored) {
     intruder->unsubscribe();
 }
 
+// The opponent's "turn" sent three times, a second apart, as its repeats go out until one is
+// acknowledged: it lands once, and every copy is acknowledged (the accepted one twice).
+TEST_F(NetDuelTest, RepeatedTurnLandsOnceAndEveryCopyIsAcknowledged) {
+    meetInDuel(games, 3, 3);
+    TestGame* owner = nextTurn();
+    ASSERT_NE(owner, nullptr);
+    TestGame& receiver = other(*owner);
+    const std::string receiverId = receiver.cache().getText("clientid");
+    int acks = 0;
+    auto listener =
+        relaylink::RelayLink::create({.server = std::string("127.0.0.1"), .port = relay.port()});
+    ASSERT_TRUE(listener->subscribe(receiver.cache().getText("channel"), [&](const json& m) {
+        if (m.value("action", "") == "ackn" && m.value("clientid", "") == receiverId)
+            ++acks;
+    }));
+    auto stepListening = [&](long long ms) {
+        games.runUntil(
+            [&] {
+                listener->enterFrame();
+                return false;
+            },
+            ms);
+    };
+    // Sent in the owner's name, in place of its own play.
+    const json turn = online::turnMessage(receiver.cache().getText("enemyid"),
+                                          {.fcomb = 9, .isComb = false}, 85, 0);
+    for (int copy = 1; copy <= 3; ++copy) {
+        listener->publish(turn);
+        stepListening(1000);
+    }
+    stepListening(6000);
+    EXPECT_EQ(acks, 4);
+    EXPECT_EQ(sideOf(receiver, "player").hp, 85 - 9);
+    listener->unsubscribe();
+}
+
 TEST_F(NetDuelTest, VanishedOpponentEndsTheDuelWithoutARecord) {
     meetInDuel(games, 3, 3);
     TestGame* owner = nextTurn();
