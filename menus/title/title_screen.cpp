@@ -87,7 +87,8 @@ class TitleScreen : public Screen {
     }
 
     // Tables, the achievement flag and the client id; the id is drawn and stored only when
-    // the store holds none. Without a usable store the run keeps the one id it drew first.
+    // the store holds none (or a last row without one, which no message could carry).
+    // Without a usable store the run keeps the one id it drew first.
     void openStore() {
         store_.emplace(device().documentsDir);
         store_->createTables();
@@ -95,7 +96,7 @@ class TitleScreen : public Screen {
         store::StoredClientId stored = store_->readClientId();
         if (!store_->isOpen() && cache().has("clientid"))
             return;
-        if (stored.rows == 0) {
+        if (stored.rows == 0 || stored.keyId.empty()) {
             stored.keyId = store::generateClientId(random());
             store_->storeClientId(recordTimestamp_, stored.keyId);
         }

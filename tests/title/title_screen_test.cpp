@@ -89,6 +89,39 @@ TEST(TitleStore, TheStoredIdIsTheOneDrawnAfterTheRoomCode) {
     EXPECT_EQ(*rows[0][2], "111111111111111110");
 }
 
+TEST(TitleStore, AStoredRowWithoutAnIdIsReplacedByAFreshOne) {
+    // A damaged or hand-edited store whose last keystamp row holds no id: every network
+    // message would carry an empty client id, so the title draws one and keeps it.
+    for (const char* storedId : {"NULL", "''"}) {
+        SCOPED_TRACE(storedId);
+        TempFolder folder;
+        const auto& data = folder.path();
+        {
+            store::RecordStore store(data);
+            ASSERT_TRUE(store.createTables());
+            ASSERT_TRUE(store.storeClientId("0101260000", "olderIdOf17Chars1"));
+        }
+        RawDatabase(data / store::kStoreFileName)
+            .exec(std::string("INSERT INTO keystamp (timestamp, keyID) VALUES ('0102260000', ") +
+                  storedId + ")");
+        std::string drawn;
+        {
+            TestGame g({.dataDir = data.string()});
+            g.skipLogo();
+            drawn = g.cache().getText("clientid");
+            EXPECT_GE(drawn.size(), 17u);
+        }
+        auto rows = keystampRows(data / store::kStoreFileName);
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[2][2].value_or(""), drawn);
+        // The next run reads the id it stored, and stores nothing more.
+        TestGame next({.seed = 99, .dataDir = data.string()});
+        next.skipLogo();
+        EXPECT_EQ(next.cache().getText("clientid"), drawn);
+        EXPECT_EQ(keystampRows(data / store::kStoreFileName).size(), 3u);
+    }
+}
+
 TEST(TitleStore, TheIdIsStampedWithTheLocalTimeOfTheBuild) {
     struct Case {
         const char* clockStart;
