@@ -120,5 +120,18 @@ TEST_F(LobbyScreenTest, FailedChallengeSaysSoOnceAndSearchesAgain) {
     EXPECT_EQ(game.engine().device.alerts().front().buttons, std::vector<std::string>{"OK"});
 }
 
+TEST_F(LobbyScreenTest, ChallengeResultAfterTheLobbyIsGoneStillShowsItsAlert) {
+    network->loginAnswer = ""; // the network answers later, on its own
+    ASSERT_TRUE(game.tapObject("challengeButton"));
+    game.advance(400);
+    ASSERT_EQ(network->callsOf("login").size(), 1u);
+    game.command("goto titlescreen");
+    game.advance(500);
+    ASSERT_EQ(game.scene(), "titlescreen");
+    network->report("request");
+    game.advance(50);
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"Request Posted!"});
+}
+
 } // namespace
 } // namespace tov::test
