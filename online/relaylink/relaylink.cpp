@@ -147,7 +147,9 @@ bool RelayLink::publish(const nlohmann::json& message) {
         reconnect();
         return false;
     }
-    const auto frame = frame::messageFrame(message.dump());
+    // Text that is not UTF-8 is sent with replacement characters instead of throwing.
+    const auto frame =
+        frame::messageFrame(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     std::size_t sentSoFar = 0;
     while (sentSoFar < frame.size()) {
         const auto n =

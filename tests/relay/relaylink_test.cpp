@@ -109,6 +109,16 @@ TEST_F(RelayLinkOnRelay, FramesArriveInOrderAndANonJsonPayloadIsSkipped) {
     EXPECT_EQ(link->bufferText(), "");
 }
 
+TEST_F(RelayLinkOnRelay, TextThatIsNotUtf8GoesOutReplacedInsteadOfThrowing) {
+    auto link = linkTo(relay.port());
+    ASSERT_TRUE(link->subscribe("room"));
+    auto peer = subscriber(relay.port(), "room");
+    ASSERT_TRUE(subscribedAtLeast(relay, 2));
+    ASSERT_TRUE(link->publish({{"name", std::string("bad\xff")}}));
+    const auto expected = frame::messageFrame("{\"name\":\"bad\xef\xbf\xbd\"}");
+    EXPECT_EQ(peer.readExactly(expected.size()), expected);
+}
+
 TEST_F(RelayLinkOnRelay, PublishBeforeSubscribeSendsNothing) {
     auto link = linkTo(relay.port());
     EXPECT_FALSE(link->publish({{"action", "turn"}}));
