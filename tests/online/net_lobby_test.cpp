@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace tov::test {
@@ -42,6 +43,11 @@ TEST(NetLobby, MatchmakingPairsTwoLobbiesWithExactlyOneHost) {
         }
         ASSERT_TRUE(games.runUntil([&] { return inDuel(games.a) && inDuel(games.b); }, 20000))
             << "seed " << seed << ": " << games.a.scene() << " / " << games.b.scene();
+        for (TestGame* g : {&games.a, &games.b}) {
+            const auto heard = TestGame::played(g->audio());
+            EXPECT_NE(std::find(heard.begin(), heard.end(), "mpconnect.wav"), heard.end())
+                << "the match is heard";
+        }
         const Agreement a = agreementOf(games.a), b = agreementOf(games.b);
         EXPECT_NE(a.playerStart, b.playerStart) << "seed " << seed;
         EXPECT_EQ(a.stage, b.stage);
