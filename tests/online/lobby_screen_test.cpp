@@ -54,7 +54,7 @@ TEST_F(LobbyScreenTest, CountsDownAndBroadcastsWhileSearching) {
     const std::string tip = game.object("tips").value("text", "");
     EXPECT_EQ(tip.find("Welcome"), std::string::npos) << "a tip replaces the welcome after 15 s";
     EXPECT_FALSE(tip.empty());
-    game.command("screenshot /tmp/online/lobby-alone.png");
+    screenshot(game, "lobby-alone");
 }
 
 TEST_F(LobbyScreenTest, NobodyAnsweringEndsOnTheTitle) {

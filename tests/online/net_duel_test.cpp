@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 namespace tov::test {
 namespace {
 
@@ -41,9 +39,8 @@ TEST_F(NetDuelTest, DuelIsPlayedToItsEndAndRecordedOnBothDevices) {
         EXPECT_EQ(g->object("enemyFigure").value("sheet", ""),
                   "cooked/effects/characters/captdarian/pvp.png");
     }
-    std::filesystem::create_directories("/tmp/online");
-    host.command("screenshot /tmp/online/duel-host-turn.png");
-    other(host).command("screenshot /tmp/online/duel-waiting.png");
+    screenshot(host, "duel-host-turn");
+    screenshot(other(host), "duel-waiting");
 
     const int turns = playToTheEnd({2});
     EXPECT_GE(turns, 6);
@@ -228,9 +225,8 @@ TEST_F(NetDuelTest, VanishedOpponentEndsTheDuelWithoutARecord) {
     EXPECT_EQ(left.object("disconnected").value("text", ""), "DISCONNECTED!!!");
     EXPECT_GE(silent, 15000);
     EXPECT_LE(silent, 18000 + 16);
-    std::filesystem::create_directories("/tmp/online");
     left.advance(1000);
-    left.command("screenshot /tmp/online/duel-disconnected.png");
+    screenshot(left, "duel-disconnected");
     endScriptedDraws(left);
     left.advance(1300);
     EXPECT_EQ(left.scene(), "titlescreen");

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 
 namespace tov::test {
 namespace {
@@ -38,8 +37,7 @@ TEST(NetLobby, MatchmakingPairsTwoLobbiesWithExactlyOneHost) {
         enterLobby(games.b, {.clientId = "playerB" + std::to_string(seed), .character = 9});
         if (seed == 1) {
             games.step(1200);
-            std::filesystem::create_directories("/tmp/online");
-            games.a.command("screenshot /tmp/online/lobby-matched.png");
+            screenshot(games.a, "lobby-matched");
         }
         ASSERT_TRUE(games.runUntil([&] { return inDuel(games.a) && inDuel(games.b); }, 20000))
             << "seed " << seed << ": " << games.a.scene() << " / " << games.b.scene();

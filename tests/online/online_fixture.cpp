@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <netinet/in.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -86,6 +88,15 @@ void RelayProcess::stop() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
+}
+
+void screenshot(TestGame& game, const std::string& name) {
+    const char* folder = std::getenv("TOV_SCREENSHOTS");
+    if (!folder)
+        return;
+    std::filesystem::create_directories(folder);
+    const std::string file = (std::filesystem::path(folder) / (name + ".png")).string();
+    EXPECT_EQ(game.command("screenshot " + file).value("file", ""), file);
 }
 
 void enterLobby(TestGame& game, const OnlinePlayer& player) {

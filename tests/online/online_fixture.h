@@ -37,6 +37,10 @@ class RelayProcess {
     pid_t pid_ = -1;
 };
 
+// Saves what the game shows as NAME.png in the folder named by TOV_SCREENSHOTS; without it,
+// nothing is written.
+void screenshot(TestGame& game, const std::string& name);
+
 // Puts a game on the lobby as the online character select would leave it.
 struct OnlinePlayer {
     std::string clientId;

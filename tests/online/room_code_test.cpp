@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 namespace tov::test {
 namespace {
 
@@ -53,9 +51,8 @@ TEST_F(RoomCodeTest, KeypadOverlayLiesOverTheKeysAndLetsTapsThrough) {
     EXPECT_EQ(game.object("keyQ").value("sequence", ""), "off");
     EXPECT_EQ(sounds(), std::vector<std::string>{"ui-cardsel.wav"});
     EXPECT_EQ(code(), "Q");
-    std::filesystem::create_directories("/tmp/online");
     type("WE");
-    game.command("screenshot /tmp/online/keypad.png");
+    screenshot(game, "keypad");
 }
 
 TEST_F(RoomCodeTest, FiveLettersAndOkLeadToTheLobbyShowingTheCode) {
@@ -72,9 +69,8 @@ TEST_F(RoomCodeTest, FiveLettersAndOkLeadToTheLobbyShowingTheCode) {
     EXPECT_EQ(game.scene(), "mprumble");
     EXPECT_EQ(game.object("roomCode").value("text", ""), "QWE-RT");
     EXPECT_EQ(game.object("roomCodeLabel").value("text", ""), "Room Code:");
-    std::filesystem::create_directories("/tmp/online");
     game.advance(1000);
-    game.command("screenshot /tmp/online/lobby-room-code.png");
+    screenshot(game, "lobby-room-code");
 }
 
 TEST_F(RoomCodeTest, OkRefusesFourLettersOrALitKey) {
