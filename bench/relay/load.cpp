@@ -706,7 +706,7 @@ void print(const std::vector<Figures>& all, const Options& o) {
                 "round(s)\n\n",
                 o.channels, o.rate, frameBytes, o.seconds, o.threads, o.serverThreads, o.rounds);
     std::printf("%-10s %7s %11s %11s %8s %9s %9s %9s %9s %10s %10s\n", "system", "conns",
-                "offered/s", "deliv/s", "lost", "p50 us", "p99 us", "p99.9 us", "p99/floor",
+                "offered/s", "deliv/s", "missing", "p50 us", "p99 us", "p99.9 us", "p99/floor",
                 "idle B/conn", "load MiB");
     for (const auto& f : all) {
         if (!f.ran) {
@@ -720,6 +720,7 @@ void print(const std::vector<Figures>& all, const Options& o) {
                     f.p50, f.p99, f.p999, p99Ratio, f.idleBytesPerConnection,
                     static_cast<double>(f.loadedRssKiB) / 1024.0);
     }
+    std::printf("(missing: sent but not received by the end, a second after sending stopped)\n");
     if (relay != nullptr) {
         std::printf("\ntov-relay beside the others (delivered/s ratio, p99 ratio):\n");
         for (const auto& f : all) {
