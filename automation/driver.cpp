@@ -218,6 +218,8 @@ answers {"error": "..."}, the script goes on, and the exit status is 1.
   wait-scene NAME MAXMS advance until NAME is the current scene   -> {"scene": NAME, "time": T}
   screenshot FILE       save the stage as drawn now as a PNG                -> {"file": FILE}
   quit                  stop                                                -> {"ok": true}
+                        (the script also ends when the game exits, e.g. after the quit
+                        alert's "Quit")
 Errors found while a command ran (an unknown scene, a file outside the asset catalogue, a
 queued draw that did not fit) turn its answer into {"error": ...}.
 )";
@@ -249,6 +251,8 @@ json Driver::execute(const std::string& rawLine) {
         answer = {{"taken", tap(x, y)}};
     } else if (cmd == "tapobj") {
         std::string n = rest();
+        if (n.empty())
+            return error("usage: tapobj NAME");
         if (object(n).is_null())
             return error("no visible object named \"" + n + "\"");
         answer = {{"taken", tapObject(n)}};
@@ -361,6 +365,10 @@ json Driver::execute(const std::string& rawLine) {
         return r;
     }
     return answer;
+}
+
+bool Driver::quitRequested() const {
+    return quit_ || game_.engine().device.exitRequested();
 }
 
 int runScript(Driver& d, std::istream& in, std::ostream& out) {

@@ -26,7 +26,8 @@ class Driver {
     Driver(Game& game, bool realtime = false) : game_(game), realtime_(realtime) {}
 
     nlohmann::json execute(const std::string& line);
-    bool quitRequested() const { return quit_; }
+    // The quit command, or the game asked to exit (the quit alert's "Quit").
+    bool quitRequested() const;
     bool anyFailed() const { return failed_; }
 
     // The same commands for C++ tests.

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tov {
@@ -36,20 +37,21 @@ struct AudioEvent {
     int loops;
 };
 
-// Records everything the model tells the sink, the way a player hears it.
+// Records everything the model tells the sink, the way a player hears it. What has been read
+// is dropped, and a journal nobody reads (the windowed game) keeps only its latest events.
 class AudioJournal {
   public:
-    void add(AudioEvent e) { events_.push_back(std::move(e)); }
-    const std::vector<AudioEvent>& all() const { return events_; }
-    std::vector<AudioEvent> takeSince() {
-        std::vector<AudioEvent> out(events_.begin() + static_cast<long>(read_), events_.end());
-        read_ = events_.size();
-        return out;
+    static constexpr size_t kMaxUnread = 20000;
+    void add(AudioEvent e) {
+        if (events_.size() >= kMaxUnread)
+            events_.erase(events_.begin(), events_.begin() + kMaxUnread / 2);
+        events_.push_back(std::move(e));
     }
+    // Everything recorded since the last call.
+    std::vector<AudioEvent> takeSince() { return std::exchange(events_, {}); }
 
   private:
     std::vector<AudioEvent> events_;
-    size_t read_ = 0;
 };
 
 // The channel model: channels 1..kChannels, 0 meaning all in volume, fade, stop and pause

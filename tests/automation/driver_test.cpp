@@ -72,6 +72,14 @@ TEST(ScriptDriver, BadCommandsAnswerAnErrorTheScriptGoesOnAndTheStatusSaysSo) {
     EXPECT_EQ(status, 1);
 }
 
+TEST(ScriptDriver, QuittingThroughTheQuitAlertEndsTheScript) {
+    TestGame game;
+    int status = -1;
+    auto answers = runLines(game, "key back down\nkey back up\nalert Quit\nscene\n", status);
+    EXPECT_EQ(answers.size(), 3u); // nothing runs after the game has exited
+    EXPECT_EQ(status, 0);
+}
+
 TEST(ScriptDriver, ScreenshotWritesAPictureOfTheStage) {
     TestGame game;
     game.skipLogo();

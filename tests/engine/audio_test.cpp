@@ -170,6 +170,17 @@ TEST_F(AudioTest, JournalRecordsWhatAPlayerHearsWithTimesAndChannels) {
     EXPECT_TRUE(audio.journal().takeSince().empty());
 }
 
+TEST_F(AudioTest, AnUnreadJournalKeepsOnlyItsLatestEvents) {
+    for (size_t i = 0; i < AudioJournal::kMaxUnread * 3; ++i) {
+        advanceTo(static_cast<TimeMs>(i));
+        audio.setVolume(4, 0.5);
+    }
+    auto events = audio.journal().takeSince();
+    EXPECT_LE(events.size(), AudioJournal::kMaxUnread);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().t, static_cast<TimeMs>(AudioJournal::kMaxUnread * 3 - 1));
+}
+
 TEST_F(AudioTest, MissingOrBrokenFilesAreRefusedWithAnError) {
     std::ofstream(dir / "broken.wav") << "not a wave";
     AssetSpec missing = soundSpec("missing.wav"), broken = soundSpec("broken.wav");
