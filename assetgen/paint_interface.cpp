@@ -478,6 +478,8 @@ void paintLogo(cairo_t* cr, const AssetSpec& s) {
         st.font = Font::Serif;
         st.fill = gold;
         st.outline = 6;
+        // The start-up shows this sheet 1.1 times larger: keep the lettering clear of the edges.
+        st.maxWidth = w * 0.8;
         text(cr, "TIDES OF VALOR", w / 2, h * 0.83, st);
         // The flash while it forms.
         if (f > 1) {
