@@ -1,17 +1,20 @@
 // The statistics queries on a store of 100,000 duels: each query alone, and all the queries
 // one statistics page runs. The same store is measured with the indexes createTables() adds
-// and, as a file written before them would be, without.
+// and, as files written by earlier builds would be, with fewer or none.
 #include "menus/store/record_store.h"
 #include "results/tally/statistics_page.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -110,7 +113,9 @@ void fill(const std::filesystem::path& file) {
     sqlite3_close(db);
 }
 
-void dropIndexes(const std::filesystem::path& file) {
+// Drops the store's indexes but those named in `kept`, as a file written by an earlier build
+// would lack them.
+void dropIndexes(const std::filesystem::path& file, const std::vector<std::string>& kept) {
     sqlite3* db = nullptr;
     check(db, sqlite3_open(file.string().c_str(), &db), "open");
     sqlite3_stmt* list = nullptr;
@@ -124,10 +129,14 @@ void dropIndexes(const std::filesystem::path& file) {
     while (sqlite3_step(list) == SQLITE_ROW)
         names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
     sqlite3_finalize(list);
-    for (const auto& name : names)
+    for (const auto& name : names) {
+        if (std::find(kept.begin(), kept.end(), name) != kept.end())
+            continue;
         check(db,
               sqlite3_exec(db, ("DROP INDEX \"" + name + "\"").c_str(), nullptr, nullptr, nullptr),
               "drop index");
+    }
+    check(db, sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr), "vacuum");
     sqlite3_close(db);
 }
 
@@ -145,27 +154,17 @@ void registerQueries(const std::string& variant, RecordStore& store) {
          [=](RecordStore& s) {
              benchmark::DoNotOptimize(s.singlePlayerRecentRows(difficulty, spMode));
          }},
-        {"SinglePlayer/Favourite",
+        {"SinglePlayer/Counts",
          [=](RecordStore& s) {
-             benchmark::DoNotOptimize(s.singlePlayerFavourite(difficulty, spMode));
-         }},
-        {"SinglePlayer/Outcomes",
-         [=](RecordStore& s) {
-             benchmark::DoNotOptimize(s.singlePlayerOutcomes(difficulty, spMode));
+             benchmark::DoNotOptimize(s.singlePlayerCounts(difficulty, spMode));
          }},
         {"Online/RecentBound",
          [=](RecordStore& s) { benchmark::DoNotOptimize(s.onlineRecentBound(mm)); }},
         {"Online/RecentRows",
          [=](RecordStore& s) { benchmark::DoNotOptimize(s.onlineRecentRows(mm)); }},
-        {"Online/RecentFavourite",
-         [=](RecordStore& s) { benchmark::DoNotOptimize(s.onlineRecentFavourite(mm, bound)); }},
-        {"Online/RecentOutcomes",
-         [=](RecordStore& s) { benchmark::DoNotOptimize(s.onlineRecentOutcomes(mm, bound)); }},
-        {"Online/AllRows", [=](RecordStore& s) { benchmark::DoNotOptimize(s.onlineAllRows(mm)); }},
-        {"Online/Favourite",
-         [=](RecordStore& s) { benchmark::DoNotOptimize(s.onlineFavourite(mm)); }},
-        {"Online/Outcomes",
-         [=](RecordStore& s) { benchmark::DoNotOptimize(s.onlineOutcomes(mm)); }},
+        {"Online/RecentCounts",
+         [=](RecordStore& s) { benchmark::DoNotOptimize(s.onlineRecentCounts(mm, bound)); }},
+        {"Online/Summary", [=](RecordStore& s) { benchmark::DoNotOptimize(s.onlineSummary(mm)); }},
         {"Page/SinglePlayer",
          [=](RecordStore& s) {
              benchmark::DoNotOptimize(tov::results::singlePlayerPageValues(s, spPage));
@@ -199,24 +198,38 @@ void registerQueries(const std::string& variant, RecordStore& store) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    Folder indexed;
-    Folder unindexed;
+    // Every index createTables() makes; the two it made first, as files of earlier builds
+    // have them; none, as files from before any index.
+    struct Variant {
+        const char* name;
+        std::optional<std::vector<std::string>> keptIndexes; // nullopt keeps them all
+    };
+    const std::array<Variant, 3> variants{
+        {{"Indexed", std::nullopt},
+         {"FirstIndexes",
+          std::vector<std::string>{"chronicles_mode_time", "chronicles_mode_difficulty_time"}},
+         {"Unindexed", std::vector<std::string>{}}}};
+    std::array<Folder, variants.size()> folders;
     {
-        RecordStore creator(indexed.path);
+        RecordStore creator(folders[0].path);
         if (!creator.createTables())
             return 1;
     }
-    const auto indexedFile = indexed.path / tov::store::kStoreFileName;
-    fill(indexedFile);
-    const auto unindexedFile = unindexed.path / tov::store::kStoreFileName;
-    std::filesystem::copy_file(indexedFile, unindexedFile);
-    dropIndexes(unindexedFile);
+    const auto filled = folders[0].path / tov::store::kStoreFileName;
+    fill(filled);
     std::printf("store of %d chronicles rows\n", kRows);
-
-    RecordStore withIndexes(indexed.path);
-    RecordStore withoutIndexes(unindexed.path);
-    registerQueries("Indexed", withIndexes);
-    registerQueries("Unindexed", withoutIndexes);
+    std::vector<std::unique_ptr<RecordStore>> stores;
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+        const auto file = folders[i].path / tov::store::kStoreFileName;
+        if (i > 0) {
+            std::filesystem::copy_file(filled, file);
+            dropIndexes(file, *variants[i].keptIndexes);
+        }
+        std::printf("%s file: %.1f MB\n", variants[i].name,
+                    static_cast<double>(std::filesystem::file_size(file)) / 1e6);
+        stores.push_back(std::make_unique<RecordStore>(folders[i].path));
+        registerQueries(variants[i].name, *stores.back());
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -20,13 +20,26 @@ constexpr const char* kCreateAchieve = "CREATE TABLE IF NOT EXISTS achieve (id I
                                        "KEY AUTOINCREMENT, timestamp, wonthegame)";
 constexpr const char* kCreateKeystamp = "CREATE TABLE IF NOT EXISTS keystamp (id INTEGER PRIMARY "
                                         "KEY AUTOINCREMENT, timestamp, keyID)";
-// The statistics pages filter on mode (and difficulty) and order by time stamp; without these
-// every page scans the whole table. Files made before them work the same, only slower.
+
+// The statistics pages filter on mode (and difficulty) and order by time stamp, and count or
+// sum every row of a page; without these every page reads the whole table. The last two hold
+// every value a page's counts and sums read, so those never visit the table's rows; the last
+// keeps each row's total as the number kOnlineSummary sums, and serves it only while both
+// spell that total alike. Files made before any of these work with the same statements, only
+// slower.
 constexpr const char* kIndexByModeAndTime =
     "CREATE INDEX IF NOT EXISTS chronicles_mode_time ON chronicles (gamemode, timestamp)";
 constexpr const char* kIndexByModeDifficultyAndTime =
     "CREATE INDEX IF NOT EXISTS chronicles_mode_difficulty_time "
     "ON chronicles (gamemode, difficulty, timestamp)";
+constexpr const char* kIndexCountsByModeAndDifficulty =
+    "CREATE INDEX IF NOT EXISTS chronicles_mode_difficulty_character "
+    "ON chronicles (gamemode, difficulty, playerchar, outcome)";
+constexpr const char* kIndexSummaryByMode =
+    "CREATE INDEX IF NOT EXISTS chronicles_mode_character_scores "
+    "ON chronicles (gamemode, playerchar, outcome, CAST(IFNULL(combatscore, 0) AS INTEGER) + "
+    "CAST(IFNULL(spellscore, 0) AS INTEGER) + CAST(IFNULL(comboscore, 0) AS INTEGER) + "
+    "CAST(IFNULL(techniquescore, 0) AS INTEGER))";
 
 constexpr const char* kInsertKeystamp = "INSERT INTO keystamp VALUES (NULL, ?, ?)";
 constexpr const char* kInsertChronicle =
@@ -36,29 +49,33 @@ constexpr const char* kInsertAchieve = "INSERT INTO achieve VALUES (NULL, ?, ?)"
 constexpr const char* kCountAchieve = "SELECT COUNT(*) FROM achieve";
 constexpr const char* kSelectKeystamp = "SELECT keyID FROM keystamp";
 
-constexpr const char* kSinglePlayerRecent = "SELECT * FROM chronicles WHERE difficulty = ? AND "
-                                            "gamemode = ? ORDER BY timestamp DESC LIMIT 10";
-constexpr const char* kSinglePlayerFavourite =
-    "SELECT playerchar FROM chronicles WHERE difficulty = ? AND gamemode = ? "
-    "GROUP BY playerchar ORDER BY COUNT(*) DESC, playerchar LIMIT 1";
-constexpr const char* kSinglePlayerOutcomes =
-    "SELECT outcome FROM chronicles WHERE difficulty = ? AND gamemode = ?";
-
+// Rows come back with the columns the game reads and no others.
+constexpr const char* kSinglePlayerRecent =
+    "SELECT timestamp, playerchar, difficulty, outcome, combatscore, spellscore, comboscore, "
+    "techniquescore FROM chronicles WHERE difficulty = ? AND gamemode = ? "
+    "ORDER BY timestamp DESC LIMIT 10";
 constexpr const char* kOnlineRecentTimestamps =
     "SELECT timestamp FROM chronicles WHERE gamemode = ? ORDER BY timestamp DESC LIMIT 10";
 constexpr const char* kOnlineRecent =
-    "SELECT * FROM chronicles WHERE gamemode = ? ORDER BY timestamp DESC LIMIT 10";
-constexpr const char* kOnlineRecentFavourite =
-    "SELECT playerchar FROM chronicles WHERE gamemode = ? AND timestamp >= ? "
-    "GROUP BY playerchar ORDER BY COUNT(*) DESC, playerchar LIMIT 1";
-constexpr const char* kOnlineRecentOutcomes =
-    "SELECT outcome FROM chronicles WHERE gamemode = ? AND timestamp >= ?";
-constexpr const char* kOnlineAll =
-    "SELECT * FROM chronicles WHERE gamemode = ? ORDER BY timestamp ASC";
-constexpr const char* kOnlineFavourite =
-    "SELECT playerchar FROM chronicles WHERE gamemode = ? "
-    "GROUP BY playerchar ORDER BY COUNT(*) DESC, playerchar LIMIT 1";
-constexpr const char* kOnlineOutcomes = "SELECT outcome FROM chronicles WHERE gamemode = ?";
+    "SELECT timestamp, playerchar, difficulty, outcome, combatscore, spellscore, comboscore, "
+    "techniquescore FROM chronicles WHERE gamemode = ? ORDER BY timestamp DESC LIMIT 10";
+
+// Counts come back one row per character, in the order of the `playerchar` values: the
+// first of the largest groups is the favourite.
+constexpr const char* kSinglePlayerCounts =
+    "SELECT playerchar, COUNT(*) AS duels, SUM(outcome = 'V') AS victories FROM chronicles "
+    "WHERE difficulty = ? AND gamemode = ? GROUP BY playerchar ORDER BY playerchar";
+constexpr const char* kOnlineRecentCounts =
+    "SELECT playerchar, COUNT(*) AS duels, SUM(outcome = 'V') AS victories FROM chronicles "
+    "WHERE gamemode = ? AND timestamp >= ? GROUP BY playerchar ORDER BY playerchar";
+// CAST reads a score as sqlite3_column_int64() does (the leading digits of a text, 0 without
+// any) and NULL reads as 0, so this sum equals that of the same rows read one by one.
+constexpr const char* kOnlineSummary =
+    "SELECT playerchar, COUNT(*) AS duels, SUM(outcome = 'V') AS victories, "
+    "SUM(CAST(IFNULL(combatscore, 0) AS INTEGER) + CAST(IFNULL(spellscore, 0) AS INTEGER) + "
+    "CAST(IFNULL(comboscore, 0) AS INTEGER) + CAST(IFNULL(techniquescore, 0) AS INTEGER)) "
+    "AS scoresum "
+    "FROM chronicles WHERE gamemode = ? GROUP BY playerchar ORDER BY playerchar";
 
 // The bound of a mode without rows: every time stamp sorts at or after it.
 constexpr const char* kNoBound = "0";
@@ -192,8 +209,9 @@ bool RecordStore::execute(const char* sql, const Values& values, const char* wha
 
 bool RecordStore::createTables() {
     bool created = true;
-    for (const char* sql : {kCreateChronicles, kCreateAchieve, kCreateKeystamp, kIndexByModeAndTime,
-                            kIndexByModeDifficultyAndTime}) {
+    for (const char* sql :
+         {kCreateChronicles, kCreateAchieve, kCreateKeystamp, kIndexByModeAndTime,
+          kIndexByModeDifficultyAndTime, kIndexCountsByModeAndDifficulty, kIndexSummaryByMode}) {
         created = execute(sql, {}, "creating the tables") && created;
     }
     return created;
@@ -290,34 +308,39 @@ std::vector<ChronicleRow> RecordStore::chronicleRows(const char* sql, const Valu
     return rows;
 }
 
-std::optional<int> RecordStore::favourite(const char* sql, const Values& values, const char* what) {
-    auto statement = prepare(sql, values, what);
-    if (!statement)
-        return std::nullopt;
-    const int stepped = statement->step();
-    if (stepped == SQLITE_ROW)
-        return static_cast<int>(columnNumber(statement->get(), 0));
-    if (stepped != SQLITE_DONE)
-        logFailure(what);
-    return std::nullopt;
-}
-
-OutcomeCounts RecordStore::outcomes(const char* sql, const Values& values, const char* what) {
+// Folds one row per character (its duels, its victories and, for a summary, its score sum)
+// into the page's counts and totals.
+ModeSummary RecordStore::characterGroups(const char* sql, const Values& values, const char* what) {
     auto statement = prepare(sql, values, what);
     if (!statement)
         return {};
-    OutcomeCounts counts;
+    sqlite3_stmt* raw = statement->get();
+    const int playerchar = statement->column("playerchar");
+    const int duels = statement->column("duels");
+    const int victories = statement->column("victories");
+    const int scoreSum = statement->column("scoresum"); // only a summary sums the scores
+
+    ModeSummary summary;
+    PageCounts& counts = summary.counts;
+    std::int64_t mostplayedDuels = 0;
     int stepped;
     while ((stepped = statement->step()) == SQLITE_ROW) {
-        const unsigned char* outcome = sqlite3_column_text(statement->get(), 0);
-        const bool won = outcome && outcome[0] == 'V' && outcome[1] == '\0';
-        ++(won ? counts.victories : counts.defeats);
+        const std::int64_t groupDuels = columnNumber(raw, duels);
+        const std::int64_t groupVictories = columnNumber(raw, victories);
+        counts.victories += static_cast<int>(groupVictories);
+        counts.defeats += static_cast<int>(groupDuels - groupVictories);
+        if (groupDuels > mostplayedDuels) {
+            mostplayedDuels = groupDuels;
+            counts.mostplayed = static_cast<int>(columnNumber(raw, playerchar));
+        }
+        summary.totals.records += static_cast<int>(groupDuels);
+        summary.totals.scoreSum += columnNumber(raw, scoreSum);
     }
     if (stepped != SQLITE_DONE) {
         logFailure(what);
         return {};
     }
-    return counts;
+    return summary;
 }
 
 std::vector<ChronicleRow> RecordStore::singlePlayerRecentRows(const std::string& difficulty,
@@ -326,15 +349,10 @@ std::vector<ChronicleRow> RecordStore::singlePlayerRecentRows(const std::string&
                          "reading a page's recent duels");
 }
 
-std::optional<int> RecordStore::singlePlayerFavourite(const std::string& difficulty,
-                                                      const std::string& gamemode) {
-    return favourite(kSinglePlayerFavourite, {difficulty, gamemode},
-                     "reading a page's favourite character");
-}
-
-OutcomeCounts RecordStore::singlePlayerOutcomes(const std::string& difficulty,
-                                                const std::string& gamemode) {
-    return outcomes(kSinglePlayerOutcomes, {difficulty, gamemode}, "reading a page's outcomes");
+PageCounts RecordStore::singlePlayerCounts(const std::string& difficulty,
+                                           const std::string& gamemode) {
+    return characterGroups(kSinglePlayerCounts, {difficulty, gamemode}, "counting a page's duels")
+        .counts;
 }
 
 std::string RecordStore::onlineRecentBound(const std::string& gamemode) {
@@ -357,27 +375,13 @@ std::vector<ChronicleRow> RecordStore::onlineRecentRows(const std::string& gamem
     return chronicleRows(kOnlineRecent, {gamemode}, "reading a mode's recent duels");
 }
 
-std::optional<int> RecordStore::onlineRecentFavourite(const std::string& gamemode,
-                                                      const std::string& bound) {
-    return favourite(kOnlineRecentFavourite, {gamemode, bound},
-                     "reading a mode's recent favourite character");
+PageCounts RecordStore::onlineRecentCounts(const std::string& gamemode, const std::string& bound) {
+    return characterGroups(kOnlineRecentCounts, {gamemode, bound}, "counting a mode's recent duels")
+        .counts;
 }
 
-OutcomeCounts RecordStore::onlineRecentOutcomes(const std::string& gamemode,
-                                                const std::string& bound) {
-    return outcomes(kOnlineRecentOutcomes, {gamemode, bound}, "reading a mode's recent outcomes");
-}
-
-std::vector<ChronicleRow> RecordStore::onlineAllRows(const std::string& gamemode) {
-    return chronicleRows(kOnlineAll, {gamemode}, "reading a mode's duels");
-}
-
-std::optional<int> RecordStore::onlineFavourite(const std::string& gamemode) {
-    return favourite(kOnlineFavourite, {gamemode}, "reading a mode's favourite character");
-}
-
-OutcomeCounts RecordStore::onlineOutcomes(const std::string& gamemode) {
-    return outcomes(kOnlineOutcomes, {gamemode}, "reading a mode's outcomes");
+ModeSummary RecordStore::onlineSummary(const std::string& gamemode) {
+    return characterGroups(kOnlineSummary, {gamemode}, "summing a mode's duels");
 }
 
 } // namespace tov::store

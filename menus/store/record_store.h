@@ -37,7 +37,7 @@ struct DuelRecord {
 };
 
 // The columns the game reads back from a `chronicles` row. Scores and the character read as
-// numbers; a value that is not a number reads as 0.
+// numbers; a value that is not a number reads as its leading digits, or 0 without any.
 struct ChronicleRow {
     std::string timestamp;
     std::int64_t playerchar = 0;
@@ -46,10 +46,30 @@ struct ChronicleRow {
     ScoreSet scores;
 };
 
-// Wins are rows whose outcome is "V"; every other outcome is a loss.
-struct OutcomeCounts {
+// The number of rows behind an average and the sum of their totals (all four scores).
+struct ScoreTotals {
+    int records = 0;
+    std::int64_t scoreSum = 0;
+
+    void add(const ScoreSet& scores) {
+        ++records;
+        scoreSum += scores.total();
+    }
+};
+
+// What a page counts over its rows: wins (outcome "V"), losses (any other outcome) and the
+// most played character. Of equally frequent characters the lowest `playerchar`, in the
+// store's order of its values, is the favourite; with no rows there is none.
+struct PageCounts {
     int victories = 0;
     int defeats = 0;
+    std::optional<int> mostplayed;
+};
+
+// Every duel of an online mode: counted, and totalled for the average over them all.
+struct ModeSummary {
+    PageCounts counts;
+    ScoreTotals totals;
 };
 
 // What reading `keystamp` found: how many rows, and the id of the last one.
@@ -86,23 +106,19 @@ class RecordStore {
     int countAchievements();
     StoredClientId readClientId();
 
-    // A single-player statistics page: the rows of one difficulty ("1".."3") and mode.
+    // A single-player statistics page: the rows of one difficulty ("1".."3") and mode. Its
+    // average takes the ten newest, newest first; its counts take them all.
     std::vector<ChronicleRow> singlePlayerRecentRows(const std::string& difficulty,
                                                      const std::string& gamemode);
-    std::optional<int> singlePlayerFavourite(const std::string& difficulty,
-                                             const std::string& gamemode);
-    OutcomeCounts singlePlayerOutcomes(const std::string& difficulty, const std::string& gamemode);
+    PageCounts singlePlayerCounts(const std::string& difficulty, const std::string& gamemode);
 
     // Online statistics: the rows of one mode, whatever their difficulty. The recent bound is
     // the time stamp of the tenth newest row (or the oldest, with fewer), "0" with none; the
-    // recent favourite and outcomes take every row stamped at or after it.
+    // recent counts take every row stamped at or after it.
     std::string onlineRecentBound(const std::string& gamemode);
     std::vector<ChronicleRow> onlineRecentRows(const std::string& gamemode);
-    std::optional<int> onlineRecentFavourite(const std::string& gamemode, const std::string& bound);
-    OutcomeCounts onlineRecentOutcomes(const std::string& gamemode, const std::string& bound);
-    std::vector<ChronicleRow> onlineAllRows(const std::string& gamemode);
-    std::optional<int> onlineFavourite(const std::string& gamemode);
-    OutcomeCounts onlineOutcomes(const std::string& gamemode);
+    PageCounts onlineRecentCounts(const std::string& gamemode, const std::string& bound);
+    ModeSummary onlineSummary(const std::string& gamemode);
 
   private:
     class Statement;
@@ -112,8 +128,7 @@ class RecordStore {
     bool execute(const char* sql, const Values& values, const char* what);
     std::vector<ChronicleRow> chronicleRows(const char* sql, const Values& values,
                                             const char* what);
-    std::optional<int> favourite(const char* sql, const Values& values, const char* what);
-    OutcomeCounts outcomes(const char* sql, const Values& values, const char* what);
+    ModeSummary characterGroups(const char* sql, const Values& values, const char* what);
     void logFailure(const char* what) const;
     void close();
 

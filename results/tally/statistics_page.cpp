@@ -4,33 +4,33 @@
 
 namespace tov::results {
 
-PageValues pageValues(const std::vector<store::ChronicleRow>& averageRows,
-                      std::optional<int> favourite, store::OutcomeCounts outcomes) {
+store::ScoreTotals sumScores(const std::vector<store::ChronicleRow>& rows) {
+    store::ScoreTotals totals;
+    for (const auto& row : rows)
+        totals.add(row.scores);
+    return totals;
+}
+
+PageValues pageValues(const store::ScoreTotals& averaged, const store::PageCounts& counted) {
     PageValues values;
-    for (const auto& row : averageRows) {
-        ++values.records;
-        values.sums.combat += row.scores.combat;
-        values.sums.spell += row.scores.spell;
-        values.sums.combo += row.scores.combo;
-        values.sums.technique += row.scores.technique;
-    }
+    values.records = averaged.records;
+    values.scoreSum = averaged.scoreSum;
     if (values.records > 0) {
-        const std::int64_t total = values.sums.total();
-        values.totalscore = static_cast<double>(total) / values.records;
-        values.shownTotal = total / values.records;
+        values.totalscore = static_cast<double>(values.scoreSum) / values.records;
+        values.shownTotal = values.scoreSum / values.records;
     }
     values.rankNum = rankBand(values.totalscore);
-    values.mostplayed = favourite.value_or(0);
-    values.victories = outcomes.victories;
-    values.defeats = outcomes.defeats;
+    values.mostplayed = counted.mostplayed.value_or(0);
+    values.victories = counted.victories;
+    values.defeats = counted.defeats;
     return values;
 }
 
 PageValues singlePlayerPageValues(store::RecordStore& store, const SinglePlayerPage& page) {
     const std::string difficulty = std::to_string(page.difficulty);
-    PageValues values = pageValues(store.singlePlayerRecentRows(difficulty, page.gameMode),
-                                   store.singlePlayerFavourite(difficulty, page.gameMode),
-                                   store.singlePlayerOutcomes(difficulty, page.gameMode));
+    PageValues values =
+        pageValues(sumScores(store.singlePlayerRecentRows(difficulty, page.gameMode)),
+                   store.singlePlayerCounts(difficulty, page.gameMode));
     values.medal = singlePlayerMedal(page.difficulty, values.rankNum);
     values.captionFrame = difficultyCaptionFrame(page.difficulty);
     return values;
@@ -38,13 +38,14 @@ PageValues singlePlayerPageValues(store::RecordStore& store, const SinglePlayerP
 
 PageValues onlinePageValues(store::RecordStore& store, const OnlinePage& page,
                             const std::string& bound) {
-    PageValues values =
-        page.lifetimeAvg
-            ? pageValues(store.onlineAllRows(page.gameMode), store.onlineFavourite(page.gameMode),
-                         store.onlineOutcomes(page.gameMode))
-            : pageValues(store.onlineRecentRows(page.gameMode),
-                         store.onlineRecentFavourite(page.gameMode, bound),
-                         store.onlineRecentOutcomes(page.gameMode, bound));
+    PageValues values;
+    if (page.lifetimeAvg) {
+        const store::ModeSummary all = store.onlineSummary(page.gameMode);
+        values = pageValues(all.totals, all.counts);
+    } else {
+        values = pageValues(sumScores(store.onlineRecentRows(page.gameMode)),
+                            store.onlineRecentCounts(page.gameMode, bound));
+    }
     values.medal = values.rankNum;
     values.captionFrame = onlineStatsCaptionFrame(page.lifetimeAvg);
     return values;

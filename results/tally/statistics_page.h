@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +32,7 @@ inline constexpr std::array<OnlinePage, 4> kOnlinePages{
 
 struct PageValues {
     int records = 0;             // rows behind the average
-    store::ScoreSet sums;        // of those rows
+    std::int64_t scoreSum = 0;   // all four scores of all those rows
     double totalscore = 0;       // average total, 0 without rows
     std::int64_t shownTotal = 0; // its whole part, as displayed
     int rankNum = 0;
@@ -44,10 +43,13 @@ struct PageValues {
     int mostplayed = 0; // character index, 0 without rows
 };
 
-// A page's averages, rank, counts and favourite from its query results; medal and caption are
-// the caller's (they depend on the screen).
-PageValues pageValues(const std::vector<store::ChronicleRow>& averageRows,
-                      std::optional<int> favourite, store::OutcomeCounts outcomes);
+// The totals of rows read one by one.
+store::ScoreTotals sumScores(const std::vector<store::ChronicleRow>& rows);
+
+// A page's average, rank, counts and favourite from the totals of the rows it averages and
+// the counts of the rows it counts; medal and caption are the caller's (they depend on the
+// screen).
+PageValues pageValues(const store::ScoreTotals& averaged, const store::PageCounts& counted);
 
 // One single-player page from the store: the average over its ten newest duels, counts and
 // favourite over all its duels; the medal by difficulty and rank.

@@ -174,8 +174,8 @@ TEST_F(StoreTest, DifficultyFilterMatchesTheStoredTextNotAnInteger) {
     const auto rows = store.singlePlayerRecentRows("1", "Story");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].timestamp, "0301261200");
-    EXPECT_EQ(store.singlePlayerFavourite("1", "Story"), 2);
-    const OutcomeCounts counts = store.singlePlayerOutcomes("1", "Story");
+    EXPECT_EQ(store.singlePlayerCounts("1", "Story").mostplayed, 2);
+    const PageCounts counts = store.singlePlayerCounts("1", "Story");
     EXPECT_EQ(counts.victories, 1);
     EXPECT_EQ(counts.defeats, 0);
 }
@@ -188,11 +188,11 @@ TEST_F(StoreTest, SinglePlayerQueriesKeepToTheirDifficultyAndMode) {
 
     EXPECT_EQ(timestamps(store.singlePlayerRecentRows("2", "Story")),
               std::vector<std::string>{"0301261200"});
-    EXPECT_EQ(store.singlePlayerFavourite("2", "Story"), 3);
-    EXPECT_EQ(store.singlePlayerOutcomes("2", "Story").victories, 1);
-    EXPECT_EQ(store.singlePlayerOutcomes("2", "Story").defeats, 0);
-    EXPECT_EQ(store.singlePlayerFavourite("2", "Single Battle"), 4);
-    EXPECT_EQ(store.singlePlayerFavourite("1", "Story"), std::nullopt);
+    EXPECT_EQ(store.singlePlayerCounts("2", "Story").mostplayed, 3);
+    EXPECT_EQ(store.singlePlayerCounts("2", "Story").victories, 1);
+    EXPECT_EQ(store.singlePlayerCounts("2", "Story").defeats, 0);
+    EXPECT_EQ(store.singlePlayerCounts("2", "Single Battle").mostplayed, 4);
+    EXPECT_EQ(store.singlePlayerCounts("1", "Story").mostplayed, std::nullopt);
 }
 
 TEST_F(StoreTest, RecentRowsAreTheTenNewestNewestFirst) {
@@ -205,7 +205,7 @@ TEST_F(StoreTest, RecentRowsAreTheTenNewestNewestFirst) {
     for (int minute = 11; minute >= 2; --minute)
         newest.push_back("04052610" + std::string(minute < 10 ? "0" : "") + std::to_string(minute));
     EXPECT_EQ(timestamps(store.singlePlayerRecentRows("2", "Single Battle")), newest);
-    EXPECT_EQ(store.singlePlayerOutcomes("2", "Single Battle").victories, 12);
+    EXPECT_EQ(store.singlePlayerCounts("2", "Single Battle").victories, 12);
 }
 
 TEST_F(StoreTest, DecemberSortsAfterTheFollowingJanuary) {
@@ -219,8 +219,7 @@ TEST_F(StoreTest, DecemberSortsAfterTheFollowingJanuary) {
               (std::vector<std::string>{december, january}));
     EXPECT_EQ(timestamps(store.onlineRecentRows("Matchmaking")),
               (std::vector<std::string>{december, january}));
-    EXPECT_EQ(timestamps(store.onlineAllRows("Matchmaking")),
-              (std::vector<std::string>{january, december}));
+    EXPECT_EQ(store.onlineRecentBound("Matchmaking"), january);
 }
 
 TEST_F(StoreTest, ARecentBoundTakenInJanuaryCanLeaveOutJanuary) {
@@ -231,11 +230,11 @@ TEST_F(StoreTest, ARecentBoundTakenInJanuaryCanLeaveOutJanuary) {
 
     const std::string bound = store.onlineRecentBound("Matchmaking");
     EXPECT_EQ(bound, "1210252000");
-    const OutcomeCounts recent = store.onlineRecentOutcomes("Matchmaking", bound);
+    const PageCounts recent = store.onlineRecentCounts("Matchmaking", bound);
     EXPECT_EQ(recent.victories, 0);
     EXPECT_EQ(recent.defeats, 10);
-    EXPECT_EQ(store.onlineRecentFavourite("Matchmaking", bound), 2);
-    EXPECT_EQ(store.onlineOutcomes("Matchmaking").victories, 2);
+    EXPECT_EQ(store.onlineRecentCounts("Matchmaking", bound).mostplayed, 2);
+    EXPECT_EQ(store.onlineSummary("Matchmaking").counts.victories, 2);
 }
 
 TEST_F(StoreTest, TwelveOnlineDuelsInOneMinuteAreAllRecent) {
@@ -253,14 +252,14 @@ TEST_F(StoreTest, TwelveOnlineDuelsInOneMinuteAreAllRecent) {
     const std::string bound = store.onlineRecentBound("Matchmaking");
     EXPECT_EQ(bound, "0707262000");
     EXPECT_EQ(store.onlineRecentRows("Matchmaking").size(), 10u);
-    const OutcomeCounts recent = store.onlineRecentOutcomes("Matchmaking", bound);
+    const PageCounts recent = store.onlineRecentCounts("Matchmaking", bound);
     EXPECT_EQ(recent.victories, 7);
     EXPECT_EQ(recent.defeats, 5);
-    EXPECT_EQ(store.onlineRecentFavourite("Matchmaking", bound), 5);
+    EXPECT_EQ(store.onlineRecentCounts("Matchmaking", bound).mostplayed, 5);
 
-    EXPECT_EQ(store.onlineAllRows("Matchmaking").size(), 15u);
-    EXPECT_EQ(store.onlineFavourite("Matchmaking"), 9);
-    const OutcomeCounts overall = store.onlineOutcomes("Matchmaking");
+    EXPECT_EQ(store.onlineSummary("Matchmaking").totals.records, 15);
+    EXPECT_EQ(store.onlineSummary("Matchmaking").counts.mostplayed, 9);
+    const PageCounts overall = store.onlineSummary("Matchmaking").counts;
     EXPECT_EQ(overall.victories, 10);
     EXPECT_EQ(overall.defeats, 5);
 }
@@ -271,11 +270,11 @@ TEST_F(StoreTest, OnlineQueriesFilterOnTheModeAlone) {
     ASSERT_TRUE(store.recordDuel(duel("0808261202", "Matchmaking", 4, "V", 6)));
 
     EXPECT_EQ(store.onlineRecentRows("Direct Link").size(), 2u);
-    EXPECT_EQ(store.onlineAllRows("Direct Link").size(), 2u);
+    EXPECT_EQ(store.onlineSummary("Direct Link").totals.records, 2);
     EXPECT_EQ(store.onlineRecentBound("Direct Link"), "0808261200");
-    EXPECT_EQ(store.onlineFavourite("Direct Link"), 3);
-    EXPECT_EQ(store.onlineOutcomes("Direct Link").defeats, 1);
-    EXPECT_EQ(store.onlineRecentOutcomes("Direct Link", "0").victories, 1);
+    EXPECT_EQ(store.onlineSummary("Direct Link").counts.mostplayed, 3);
+    EXPECT_EQ(store.onlineSummary("Direct Link").counts.defeats, 1);
+    EXPECT_EQ(store.onlineRecentCounts("Direct Link", "0").victories, 1);
 }
 
 TEST_F(StoreTest, FavouriteIsTheLargestGroupAndTiesGoToTheLowestIndex) {
@@ -290,9 +289,9 @@ TEST_F(StoreTest, FavouriteIsTheLargestGroupAndTiesGoToTheLowestIndex) {
         for (int playerchar : cases[c].first)
             ASSERT_TRUE(store.recordDuel(
                 duel("0909261" + std::to_string(minute++), mode, 2, "V", playerchar)));
-        EXPECT_EQ(store.singlePlayerFavourite("2", mode), cases[c].second) << mode;
-        EXPECT_EQ(store.onlineFavourite(mode), cases[c].second) << mode;
-        EXPECT_EQ(store.onlineRecentFavourite(mode, "0"), cases[c].second) << mode;
+        EXPECT_EQ(store.singlePlayerCounts("2", mode).mostplayed, cases[c].second) << mode;
+        EXPECT_EQ(store.onlineSummary(mode).counts.mostplayed, cases[c].second) << mode;
+        EXPECT_EQ(store.onlineRecentCounts(mode, "0").mostplayed, cases[c].second) << mode;
     }
 }
 
@@ -302,7 +301,7 @@ TEST_F(StoreTest, AnythingButVCountsAsADefeat) {
     RawDatabase raw(file());
     raw.exec("INSERT INTO chronicles (timestamp, gamemode, difficulty, outcome) "
              "VALUES ('1010261201', 'Story', '3', NULL)");
-    const OutcomeCounts counts = store.singlePlayerOutcomes("3", "Story");
+    const PageCounts counts = store.singlePlayerCounts("3", "Story");
     EXPECT_EQ(counts.victories, 1);
     EXPECT_EQ(counts.defeats, 6);
 }
@@ -320,18 +319,50 @@ TEST_F(StoreTest, ForeignValuesThatAreNotNumbersReadAsZero) {
     EXPECT_EQ(rows[0].scores.technique, 0);
 }
 
+TEST_F(StoreTest, AModeSummarySumsScoresAsTheyReadOneByOne) {
+    // Scores in every form a foreign file might hold, and the whole number each reads as.
+    struct ForeignScores {
+        const char* values; // combatscore, spellscore, comboscore, techniquescore
+        std::int64_t total;
+    };
+    const std::vector<ForeignScores> cases{
+        {"'850', '120', '45', '300'", 1315},  {"' 7', '1e3', '12.7', '-5'", 15},
+        {"'lots', '12abc', NULL, ''", 12},    {"250, 3.9, x'3432', '+8'", 303},
+        {"'0x10', '7 ', '1.5e3', '007'", 15},
+    };
+    RawDatabase raw(file());
+    std::int64_t expected = 0;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        raw.exec("INSERT INTO chronicles VALUES (NULL, '030326120" + std::to_string(i) +
+                 "', '4', '2', 'Matchmaking', '5', '1', 'V', " + cases[i].values +
+                 ", '1', '1', '1', '1')");
+        expected += cases[i].total;
+    }
+    std::int64_t readOneByOne = 0;
+    for (const auto& row : store.onlineRecentRows("Matchmaking"))
+        readOneByOne += row.scores.total();
+    EXPECT_EQ(readOneByOne, expected);
+
+    const ModeSummary summary = store.onlineSummary("Matchmaking");
+    EXPECT_EQ(summary.totals.records, static_cast<int>(cases.size()));
+    EXPECT_EQ(summary.totals.scoreSum, expected);
+    // A file without the index that holds the totals sums the same from the rows.
+    raw.exec("DROP INDEX chronicles_mode_character_scores");
+    EXPECT_EQ(store.onlineSummary("Matchmaking").totals.scoreSum, expected);
+}
+
 TEST_F(StoreTest, AnEmptyStoreReadsAsNoDuels) {
     EXPECT_EQ(store.onlineRecentBound("Matchmaking"), "0");
     EXPECT_EQ(store.onlineRecentBound("Direct Link"), "0");
     EXPECT_TRUE(store.onlineRecentRows("Matchmaking").empty());
-    EXPECT_TRUE(store.onlineAllRows("Matchmaking").empty());
-    EXPECT_EQ(store.onlineRecentFavourite("Matchmaking", "0"), std::nullopt);
-    EXPECT_EQ(store.onlineFavourite("Direct Link"), std::nullopt);
-    EXPECT_EQ(store.onlineRecentOutcomes("Matchmaking", "0").victories, 0);
-    EXPECT_EQ(store.onlineOutcomes("Direct Link").defeats, 0);
+    EXPECT_EQ(store.onlineSummary("Matchmaking").totals.records, 0);
+    EXPECT_EQ(store.onlineRecentCounts("Matchmaking", "0").mostplayed, std::nullopt);
+    EXPECT_EQ(store.onlineSummary("Direct Link").counts.mostplayed, std::nullopt);
+    EXPECT_EQ(store.onlineRecentCounts("Matchmaking", "0").victories, 0);
+    EXPECT_EQ(store.onlineSummary("Direct Link").counts.defeats, 0);
     EXPECT_TRUE(store.singlePlayerRecentRows("1", "Story").empty());
-    EXPECT_EQ(store.singlePlayerFavourite("1", "Story"), std::nullopt);
-    EXPECT_EQ(store.singlePlayerOutcomes("1", "Story").defeats, 0);
+    EXPECT_EQ(store.singlePlayerCounts("1", "Story").mostplayed, std::nullopt);
+    EXPECT_EQ(store.singlePlayerCounts("1", "Story").defeats, 0);
     EXPECT_EQ(store.countAchievements(), 0);
     EXPECT_EQ(store.readClientId().rows, 0);
     EXPECT_EQ(store.readClientId().keyId, "");
@@ -365,8 +396,7 @@ TEST_F(StoreTest, WritesNothingButTheStoreFileIntoTheFolder) {
         ASSERT_TRUE(
             store.recordDuel(onlineDuel("1212261" + std::to_string(100 + i), "V", i % 9 + 1)));
     ASSERT_TRUE(store.recordAchievement("1212261200"));
-    store.onlineAllRows("Matchmaking");
-    store.onlineFavourite("Matchmaking");
+    EXPECT_EQ(store.onlineSummary("Matchmaking").totals.records, 30);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         names.push_back(entry.path().filename().string());
@@ -402,15 +432,15 @@ void expectClosed(RecordStore& store) {
     EXPECT_EQ(store.countAchievements(), 0);
     EXPECT_EQ(store.readClientId().rows, 0);
     EXPECT_TRUE(store.singlePlayerRecentRows("1", "Story").empty());
-    EXPECT_EQ(store.singlePlayerFavourite("1", "Story"), std::nullopt);
-    EXPECT_EQ(store.singlePlayerOutcomes("1", "Story").victories, 0);
+    EXPECT_EQ(store.singlePlayerCounts("1", "Story").mostplayed, std::nullopt);
+    EXPECT_EQ(store.singlePlayerCounts("1", "Story").victories, 0);
     EXPECT_EQ(store.onlineRecentBound("Matchmaking"), "0");
     EXPECT_TRUE(store.onlineRecentRows("Matchmaking").empty());
-    EXPECT_EQ(store.onlineRecentFavourite("Matchmaking", "0"), std::nullopt);
-    EXPECT_EQ(store.onlineRecentOutcomes("Matchmaking", "0").defeats, 0);
-    EXPECT_TRUE(store.onlineAllRows("Matchmaking").empty());
-    EXPECT_EQ(store.onlineFavourite("Matchmaking"), std::nullopt);
-    EXPECT_EQ(store.onlineOutcomes("Matchmaking").victories, 0);
+    EXPECT_EQ(store.onlineRecentCounts("Matchmaking", "0").mostplayed, std::nullopt);
+    EXPECT_EQ(store.onlineRecentCounts("Matchmaking", "0").defeats, 0);
+    EXPECT_EQ(store.onlineSummary("Matchmaking").totals.records, 0);
+    EXPECT_EQ(store.onlineSummary("Matchmaking").counts.mostplayed, std::nullopt);
+    EXPECT_EQ(store.onlineSummary("Matchmaking").counts.victories, 0);
 }
 
 // Opens a store on `folder`, expecting one log line about it.

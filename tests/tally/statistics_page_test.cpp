@@ -1,9 +1,13 @@
 #include "results/tally/statistics_page.h"
 
+#include "tests/store/raw_database.h"
 #include "tests/store/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
 #include <vector>
 
 namespace tov::results {
@@ -15,7 +19,7 @@ using store::ScoreSet;
 
 ChronicleRow rowWithTotal(std::int64_t total) {
     ChronicleRow row;
-    // Spread unevenly so a column mix-up changes the sums.
+    // Spread over all four columns, so a column left out changes the total.
     row.scores = {total / 2, total / 4, total / 8, total - total / 2 - total / 4 - total / 8};
     return row;
 }
@@ -40,7 +44,7 @@ TEST(PageValues, AverageTotalItsWholePartAndRank) {
         std::vector<ChronicleRow> rows;
         for (auto total : c.totals)
             rows.push_back(rowWithTotal(total));
-        const PageValues values = pageValues(rows, std::nullopt, {});
+        const PageValues values = pageValues(sumScores(rows), {});
         EXPECT_EQ(values.records, static_cast<int>(c.totals.size()));
         EXPECT_DOUBLE_EQ(values.totalscore, c.average) << values.records << " rows";
         EXPECT_EQ(values.shownTotal, c.shown) << c.average;
@@ -48,16 +52,16 @@ TEST(PageValues, AverageTotalItsWholePartAndRank) {
     }
 }
 
-TEST(PageValues, SumsEachScoreColumn) {
+TEST(PageValues, SumsEveryScoreOfEveryRow) {
     ChronicleRow first;
     first.scores = {1, 20, 300, 4000};
     ChronicleRow second;
     second.scores = {5, 60, 700, 8000};
-    const PageValues values = pageValues({first, second}, 4, {3, 2});
-    EXPECT_EQ(values.sums.combat, 6);
-    EXPECT_EQ(values.sums.spell, 80);
-    EXPECT_EQ(values.sums.combo, 1000);
-    EXPECT_EQ(values.sums.technique, 12000);
+    const PageValues values = pageValues(sumScores({first, second}), {3, 2, 4});
+    // Each column's digit stands apart, so a column left out shows.
+    EXPECT_EQ(values.records, 2);
+    EXPECT_EQ(values.scoreSum, 13086);
+    EXPECT_DOUBLE_EQ(values.totalscore, 6543.0);
     EXPECT_EQ(values.mostplayed, 4);
     EXPECT_EQ(values.victories, 3);
     EXPECT_EQ(values.defeats, 2);
@@ -197,6 +201,169 @@ TEST_F(StatisticsPageTest, PagesOfAFreshStoreHaveNoDuels) {
         EXPECT_EQ(values.records, 0);
         EXPECT_EQ(values.victories + values.defeats, 0);
         EXPECT_EQ(values.mostplayed, 0);
+    }
+}
+
+// The pages worked out the slow, plain way from every stored duel: sorted by time stamp as
+// text, counted one by one, the favourite the first of the largest groups in text order.
+class PlainPages {
+  public:
+    struct Duel {
+        std::string timestamp;
+        std::string playerchar;
+        std::string gamemode;
+        std::string difficulty;
+        std::string outcome;
+        std::int64_t total;
+    };
+
+    void add(Duel duel) { duels_.push_back(std::move(duel)); }
+
+    PageValues singlePlayer(const SinglePlayerPage& page) const {
+        const auto rows = newestFirst([&](const Duel& d) {
+            return d.gamemode == page.gameMode && d.difficulty == std::to_string(page.difficulty);
+        });
+        return values(rows, rows);
+    }
+
+    std::string bound(const std::string& gamemode) const {
+        const auto rows = newestFirst([&](const Duel& d) { return d.gamemode == gamemode; });
+        return rows.empty() ? "0" : rows[std::min<std::size_t>(rows.size(), 10) - 1].timestamp;
+    }
+
+    PageValues online(const OnlinePage& page) const {
+        const auto rows = newestFirst([&](const Duel& d) { return d.gamemode == page.gameMode; });
+        if (page.lifetimeAvg)
+            return values(rows, rows, rows.size());
+        const std::string from = bound(page.gameMode);
+        std::vector<Duel> counted;
+        std::copy_if(rows.begin(), rows.end(), std::back_inserter(counted),
+                     [&](const Duel& d) { return d.timestamp >= from; });
+        return values(rows, counted);
+    }
+
+  private:
+    template <typename Filter> std::vector<Duel> newestFirst(Filter filter) const {
+        std::vector<Duel> rows;
+        std::copy_if(duels_.begin(), duels_.end(), std::back_inserter(rows), filter);
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const Duel& a, const Duel& b) { return a.timestamp > b.timestamp; });
+        return rows;
+    }
+
+    static PageValues values(const std::vector<Duel>& newest, const std::vector<Duel>& counted,
+                             std::size_t averaged = 10) {
+        PageValues values;
+        for (std::size_t i = 0; i < std::min(averaged, newest.size()); ++i) {
+            ++values.records;
+            values.scoreSum += newest[i].total;
+        }
+        std::map<std::string, int> groups;
+        for (const auto& duel : counted) {
+            ++(duel.outcome == "V" ? values.victories : values.defeats);
+            ++groups[duel.playerchar];
+        }
+        int largest = 0;
+        for (const auto& [playerchar, size] : groups) {
+            if (size > largest) {
+                largest = size;
+                values.mostplayed = std::stoi(playerchar);
+            }
+        }
+        return values;
+    }
+
+    std::vector<Duel> duels_;
+};
+
+void expectSameCounts(const PageValues& actual, const PageValues& expected,
+                      const std::string& page) {
+    EXPECT_EQ(actual.records, expected.records) << page;
+    EXPECT_EQ(actual.scoreSum, expected.scoreSum) << page;
+    EXPECT_EQ(actual.victories, expected.victories) << page;
+    EXPECT_EQ(actual.defeats, expected.defeats) << page;
+    EXPECT_EQ(actual.mostplayed, expected.mostplayed) << page;
+}
+
+// Every page of stores of a few hundred duels, with and without the indexes that count and
+// total them, against the plain count. Duels share minutes (the scores of one minute are
+// alike, so which of them are the ten newest does not change an average), few characters
+// make ties for the favourite common, and the stamps run over two years, so December sorts
+// after the January that follows it.
+TEST(StatisticsPages, AgreeWithAPlainCountOfEveryDuel) {
+    struct Kind {
+        const char* gamemode;
+        int difficulty;
+    };
+    const std::vector<Kind> kinds{{"Story", 1},         {"Story", 2},         {"Story", 3},
+                                  {"Single Battle", 1}, {"Single Battle", 2}, {"Single Battle", 3},
+                                  {"Matchmaking", 5},   {"Direct Link", 4},   {"Matchmaking", 4}};
+    for (const unsigned seed : {1u, 2u, 3u, 20261223u}) {
+        testing::TempFolder folder;
+        store::RecordStore store(folder.path());
+        ASSERT_TRUE(store.createTables());
+        std::mt19937 random(seed);
+        auto draw = [&](int lo, int hi) {
+            return std::uniform_int_distribution<int>(lo, hi)(random);
+        };
+        auto twoDigits = [](int value) { return (value < 10 ? "0" : "") + std::to_string(value); };
+        std::vector<std::string> minutes;
+        for (int i = 0; i < 60; ++i)
+            minutes.push_back(twoDigits(draw(0, 1) ? 12 : 1) + twoDigits(draw(1, 31)) +
+                              twoDigits(draw(25, 26)) + twoDigits(draw(0, 23)) +
+                              twoDigits(draw(0, 59)));
+        // Written in one transaction, in the form recordDuel() writes: the store's own
+        // inserts wait for the disk one by one.
+        PlainPages plain;
+        std::string insert = "INSERT INTO chronicles VALUES ";
+        for (int i = 0; i < 240; ++i) {
+            const Kind& kind = kinds[static_cast<std::size_t>(draw(0, kinds.size() - 1))];
+            const std::string& minute = minutes[static_cast<std::size_t>(draw(0, 59))];
+            const std::int64_t seedOfMinute = std::stoll(minute.substr(4));
+            const ScoreSet scores{seedOfMinute % 600, seedOfMinute % 401, seedOfMinute % 307,
+                                  seedOfMinute % 503};
+            const PlainPages::Duel duel{minute,
+                                        std::to_string(draw(1, 4)),
+                                        kind.gamemode,
+                                        std::to_string(kind.difficulty),
+                                        draw(0, 9) == 0 ? "" : (draw(0, 1) ? "V" : "D"),
+                                        scores.total()};
+            const bool online = kind.difficulty > 3;
+            insert += std::string(i ? ", " : "") + "(NULL, '" + duel.timestamp + "', '" +
+                      duel.playerchar + "', '3', '" + duel.gamemode + "', '" + duel.difficulty +
+                      "', '2', '" + duel.outcome + "', '" + std::to_string(scores.combat) + "', '" +
+                      std::to_string(scores.spell) + "', '" + std::to_string(scores.combo) +
+                      "', '" + std::to_string(scores.technique) +
+                      (online ? "', '1', '2', '3', '4')" : "', NULL, NULL, NULL, NULL)");
+            plain.add(duel);
+        }
+        testing::RawDatabase(folder.path() / store::kStoreFileName)
+            .exec("BEGIN; " + insert + "; COMMIT");
+
+        const std::vector<std::vector<std::string>> droppedIndexes{
+            {},
+            {"chronicles_mode_difficulty_character", "chronicles_mode_character_scores"},
+            {"chronicles_mode_time", "chronicles_mode_difficulty_time"},
+        };
+        for (const auto& dropped : droppedIndexes) {
+            testing::RawDatabase raw(folder.path() / store::kStoreFileName);
+            for (const auto& index : dropped)
+                raw.exec("DROP INDEX " + index);
+            const std::string context = "seed " + std::to_string(seed) + ", " +
+                                        std::to_string(dropped.size()) + " more indexes dropped";
+            for (std::size_t page = 0; page < kSinglePlayerPages.size(); ++page)
+                expectSameCounts(singlePlayerPageValues(store, kSinglePlayerPages[page]),
+                                 plain.singlePlayer(kSinglePlayerPages[page]),
+                                 "single-player page " + std::to_string(page + 1) + ", " + context);
+            for (std::size_t page = 0; page < kOnlinePages.size(); ++page) {
+                const std::string gameMode = kOnlinePages[page].gameMode;
+                const std::string bound = store.onlineRecentBound(gameMode);
+                EXPECT_EQ(bound, plain.bound(gameMode)) << context;
+                expectSameCounts(onlinePageValues(store, kOnlinePages[page], bound),
+                                 plain.online(kOnlinePages[page]),
+                                 "online page " + std::to_string(page + 1) + ", " + context);
+            }
+        }
     }
 }
 
