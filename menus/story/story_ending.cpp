@@ -74,6 +74,9 @@ class StoryEnding : public Cutscene {
 
     void afterFlash() {
         strike('b');
+        // Music switched off on the title stays off here too, though this music is not on 1.
+        if (musicVolume() == 0)
+            audio().setVolume(kEndingMusicChannel, 0);
         audio().play(
             secondPart_,
             Audio::PlayOptions{.channel = kEndingMusicChannel, .loops = -1, .fadeIn = 30000});

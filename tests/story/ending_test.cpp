@@ -124,6 +124,18 @@ TEST_F(EndingTest, MusicStartsOnceThenTheSecondPartFadesInOnChannelTwo) {
     EXPECT_EQ(fadeIns[0]["ms"], 30000);
 }
 
+TEST_F(EndingTest, MusicSwitchedOffOnTheTitleKeepsTheEndingMusicSilent) {
+    game.cache().set("bgmvol", 0);
+    openFor(2);
+    game.audio(); // the opening's sounds
+    advanceTo(6000);
+    nlohmann::json atFlash = game.audio();
+    ASSERT_EQ(entries(atFlash, "play").size(), 1u) << atFlash.dump();
+    advanceTo(40000); // well past the fade-in
+    EXPECT_TRUE(game.engine().audio.isPlaying(2));
+    EXPECT_DOUBLE_EQ(game.engine().audio.volume(2), 0);
+}
+
 TEST_F(EndingTest, ButtonDoesNothingBeforeItIsReady) {
     openFor(4);
     game.audio();
