@@ -230,6 +230,29 @@ int main(int argc, char** argv) {
         stores.push_back(std::make_unique<RecordStore>(folders[i].path));
         registerQueries(variants[i].name, *stores.back());
     }
+    // The one-off cost of the first title screen on a file of an earlier build: createTables()
+    // builds the indexes the file lacks.
+    for (std::size_t i = 1; i < variants.size(); ++i) {
+        const auto older = folders[i].path / tov::store::kStoreFileName;
+        benchmark::RegisterBenchmark(
+            (std::string(variants[i].name) + "/CreateTablesAddsTheMissingIndexes").c_str(),
+            [older](benchmark::State& state) {
+                for (auto _ : state) {
+                    state.PauseTiming();
+                    auto copy = std::make_unique<Folder>();
+                    std::filesystem::copy_file(older, copy->path / tov::store::kStoreFileName);
+                    auto store = std::make_unique<RecordStore>(copy->path);
+                    state.ResumeTiming();
+                    benchmark::DoNotOptimize(store->createTables());
+                    state.PauseTiming();
+                    store.reset();
+                    copy.reset();
+                    state.ResumeTiming();
+                }
+            })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
