@@ -289,7 +289,7 @@ void expectSameCounts(const PageValues& actual, const PageValues& expected,
 // total them, against the plain count. Duels share minutes (the scores of one minute are
 // alike, so which of them are the ten newest does not change an average), few characters
 // make ties for the favourite common, and the stamps run over two years, so December sorts
-// after the January that follows it.
+// after the January that follows it. One store leaves most modes empty.
 TEST(StatisticsPages, AgreeWithAPlainCountOfEveryDuel) {
     struct Kind {
         const char* gamemode;
@@ -298,7 +298,12 @@ TEST(StatisticsPages, AgreeWithAPlainCountOfEveryDuel) {
     const std::vector<Kind> kinds{{"Story", 1},         {"Story", 2},         {"Story", 3},
                                   {"Single Battle", 1}, {"Single Battle", 2}, {"Single Battle", 3},
                                   {"Matchmaking", 5},   {"Direct Link", 4},   {"Matchmaking", 4}};
-    for (const unsigned seed : {1u, 2u, 3u, 20261223u}) {
+    struct Store {
+        unsigned seed;
+        std::size_t kindsUsed; // the first of `kinds`
+    };
+    for (const auto& [seed, kindsUsed] : std::vector<Store>{
+             {1, kinds.size()}, {2, kinds.size()}, {3, 2}, {20261223, kinds.size()}}) {
         testing::TempFolder folder;
         store::RecordStore store(folder.path());
         ASSERT_TRUE(store.createTables());
@@ -317,7 +322,7 @@ TEST(StatisticsPages, AgreeWithAPlainCountOfEveryDuel) {
         PlainPages plain;
         std::string insert = "INSERT INTO chronicles VALUES ";
         for (int i = 0; i < 240; ++i) {
-            const Kind& kind = kinds[static_cast<std::size_t>(draw(0, kinds.size() - 1))];
+            const Kind& kind = kinds[static_cast<std::size_t>(draw(0, kindsUsed - 1))];
             const std::string& minute = minutes[static_cast<std::size_t>(draw(0, 59))];
             const std::int64_t seedOfMinute = std::stoll(minute.substr(4));
             const ScoreSet scores{seedOfMinute % 600, seedOfMinute % 401, seedOfMinute % 307,
