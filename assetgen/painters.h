@@ -10,7 +10,7 @@
 
 namespace tov::assetgen {
 
-// Draws the whole picture or sheet onto a cleared surface of exactly the spec's size.
+// Draws the whole picture or sheet onto a cleared surface of exactly the catalogue entry's size.
 using Painter = std::function<void(cairo_t*, const AssetSpec&)>;
 using PainterTable = std::unordered_map<std::string, Painter>;
 
