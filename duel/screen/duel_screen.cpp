@@ -126,6 +126,11 @@ void DuelScreen::playSoundOn(const std::string& file, int channel) {
     if (it == sounds_.end() || it->second == 0) {
         return;
     }
+    if (channel != 0) {
+        // Only the defeat pose names its channel, and it comes as the fatal hit's fade of every
+        // channel ends, leaving that channel silent.
+        audio().setVolume(channel, 1.0);
+    }
     audio().play(it->second, Audio::PlayOptions{.channel = channel});
 }
 

@@ -28,6 +28,18 @@ class WholeDuel : public DuelTest {
         }
         return false;
     }
+    // The fatal hit fades every channel out over the 2000 ms in which the struck figure falls;
+    // the defeat pose's sound comes as that fade ends and must still be heard.
+    void expectDeathCryHeard() {
+        const nlohmann::json journal = game.audio();
+        EXPECT_EQ(TestGame::played(journal), std::vector<std::string>{"effect-die.wav"});
+        for (const nlohmann::json& e : journal) {
+            if (e["event"] == "play") {
+                EXPECT_EQ(e["channel"], 3);
+                EXPECT_DOUBLE_EQ(e["volume"].get<double>(), 1.0);
+            }
+        }
+    }
     void expectLeavesAt(TimeMs when, const std::string& scene) {
         game.advance(when - 1 - now());
         EXPECT_EQ(game.scene(), "spgamescreen");
@@ -82,7 +94,7 @@ TEST_P(Victory, SixStrongTurnsWinScoreRecordAndLeaveForTheResults) {
     EXPECT_EQ(state()["phase"], "ended");
     EXPECT_DOUBLE_EQ(field("enemyFigure", "x").get<double>(), 382) << "slid back";
     EXPECT_EQ(field("enemyFigure", "sequence"), "defeat");
-    EXPECT_EQ(sounds(), std::vector<std::string>{"effect-die.wav"});
+    expectDeathCryHeard();
     game.advance(1749);
     EXPECT_TRUE(field("victoryBanner", "alpha").is_null());
     game.advance(1);
@@ -209,8 +221,10 @@ TEST_P(Defeat, TheHeartAndTheLowHealthLoopFollowTheFallThenTheDuelIsLost) {
     EXPECT_EQ(field("playerHealthFrame", "frame"), 25);
     EXPECT_TRUE(audio.isPaused(2));
     EXPECT_EQ(field("playerFigure", "sequence"), "hitdefeat");
+    sounds();
     game.advance(2000);
     EXPECT_EQ(field("playerFigure", "sequence"), "defeat");
+    expectDeathCryHeard();
     EXPECT_DOUBLE_EQ(field("playerFigure", "x").get<double>(), 101);
     game.advance(1750);
     EXPECT_TRUE(contains(sounds(), "ui-defeat.wav"));
