@@ -13,7 +13,8 @@ void registerDuelScenes(Game& game) {
                                    config.difficulty};
         return std::make_unique<duel::DuelScreen>(
             app, config,
-            std::make_unique<duel::ComputerOpponent>(skill, app.engine.device.documentsDir));
+            std::make_unique<duel::ComputerOpponent>(skill, config.stage,
+                                                     app.engine.device.documentsDir));
     });
 }
 

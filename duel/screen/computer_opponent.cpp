@@ -10,8 +10,8 @@ constexpr double kEndDim = 0.75;
 constexpr TimeMs kEndDimMs = 6000;
 } // namespace
 
-ComputerOpponent::ComputerOpponent(rules::AiSkill skill, std::filesystem::path documents)
-    : skill_(skill), documents_(std::move(documents)) {}
+ComputerOpponent::ComputerOpponent(rules::AiSkill skill, int stage, std::filesystem::path documents)
+    : skill_(skill), stage_(stage), documents_(std::move(documents)) {}
 
 void ComputerOpponent::attach(DuelControl& control) {
     OpponentSource::attach(control);
@@ -38,7 +38,7 @@ void ComputerOpponent::duelDecided(const DuelResult& result) {
     played.timeStamp = duel().timeStamp();
     played.playerCharacter = state.player.character;
     played.enemyCharacter = state.enemy.character;
-    played.stage = duel().cache().getInt("stage", 1);
+    played.stage = stage_;
     played.difficulty = skill_.difficulty;
     const std::string next =
         recordSinglePlayerDuel(duel().cache(), *records_, played, result.victory, result.scores);

@@ -14,7 +14,8 @@ namespace tov::duel {
 // turn begins, and the duel's end is recorded in the game record store opened with the screen.
 class ComputerOpponent : public OpponentSource {
   public:
-    ComputerOpponent(rules::AiSkill skill, std::filesystem::path documents);
+    // `stage`: the stage the duel is played on, as its record and the story's progress take it.
+    ComputerOpponent(rules::AiSkill skill, int stage, std::filesystem::path documents);
 
     void attach(DuelControl& duel) override;
     void opponentTurn() override;
@@ -24,6 +25,7 @@ class ComputerOpponent : public OpponentSource {
 
   private:
     rules::AiSkill skill_;
+    int stage_;
     std::filesystem::path documents_;
     std::optional<store::RecordStore> records_;
     std::optional<rules::AiTurn> lastTurn_;

@@ -3,6 +3,7 @@
 #include "app/catalogue/catalogue.h"
 #include "duel/screen/duel_view.h"
 #include "duel/screen/hud_bands.h"
+#include "duel/screen/single_player_end.h"
 #include "menus/store/record_timestamp.h"
 
 #include <utility>
@@ -514,12 +515,7 @@ void DuelScreen::showBanner(bool victory) {
     c.set("comboScore", result.scores.comboScore);
     c.set("techniqueScore", result.scores.techniqueScore);
     if (victory && config_.growStoryTotals) {
-        for (const auto& [field, add] : {std::pair{"smcombatScore", result.scores.combatScore},
-                                         {"smspellScore", result.scores.spellScore},
-                                         {"smcomboScore", result.scores.comboScore},
-                                         {"smtechniqueScore", result.scores.techniqueScore}}) {
-            c.set(field, c.getInt(field) + add);
-        }
+        addStoryTotals(c, result.scores);
     }
     after(assets::victoryBanner().sequence("effect")->timeMs, [this] {
         bannerHeld_ = true;

@@ -3,11 +3,19 @@
 #include "app/tovcache.h"
 #include "menus/store/record_store.h"
 
+#include <climits>
+#include <utility>
+
 namespace tov::duel {
 
 namespace {
 constexpr int kStoryStages = 6;
 constexpr int kGuardian = 1;
+
+// Cache values may come from a script; a counter stops at the largest int rather than wrap.
+int grown(int value, int by) {
+    return static_cast<int>(std::min<long long>(INT_MAX, static_cast<long long>(value) + by));
+}
 
 store::DuelRecord recordOf(const SinglePlayerDuel& duel, const std::string& gamemode, int stage,
                            bool victory, const rules::FinalScores& scores) {
@@ -34,9 +42,9 @@ std::string recordSinglePlayerDuel(TovCache& cache, store::RecordStore& records,
     if (!victory) {
         return "contscr";
     }
-    const int stage = cache.getInt("stage", duel.stage) + 1;
+    const int stage = duel.stage + 1;
     cache.set("stage", stage);
-    cache.set("enemyai", cache.getInt("enemyai") + 1);
+    cache.set("enemyai", grown(cache.getInt("enemyai"), 1));
     if (stage > kStoryStages) {
         records.recordDuel(recordOf(duel, "Story", kStoryStages, true, scores));
         if (duel.difficulty == kGuardian) {
@@ -44,6 +52,15 @@ std::string recordSinglePlayerDuel(TovCache& cache, store::RecordStore& records,
         }
     }
     return "sprankscr";
+}
+
+void addStoryTotals(TovCache& cache, const rules::FinalScores& scores) {
+    for (const auto& [field, add] : {std::pair{"smcombatScore", scores.combatScore},
+                                     {"smspellScore", scores.spellScore},
+                                     {"smcomboScore", scores.comboScore},
+                                     {"smtechniqueScore", scores.techniqueScore}}) {
+        cache.set(field, grown(cache.getInt(field), add));
+    }
 }
 
 } // namespace tov::duel

@@ -24,12 +24,17 @@ struct SinglePlayerDuel {
     int difficulty = 3;
 };
 
-// Story victories advance `stage` and `enemyai`; the sixth writes the story's row (stage "6")
-// and, at Guardian, the achievement with the same time stamp. A single battle writes its row
-// either way; a story defeat writes nothing. Returns the next scene: "contscr" after a story
-// defeat, "sprankscr" otherwise. A store that is not open loses the rows and nothing else.
+// Story victories advance `stage` (from the stage played) and `enemyai`; the sixth writes the
+// story's row (stage "6") and, at Guardian, the achievement with the same time stamp. A single
+// battle writes its row either way; a story defeat writes nothing. Returns the next scene:
+// "contscr" after a story defeat, "sprankscr" otherwise. A store that is not open loses the rows
+// and nothing else.
 std::string recordSinglePlayerDuel(TovCache& cache, store::RecordStore& records,
                                    const SinglePlayerDuel& duel, bool victory,
                                    const rules::FinalScores& scores);
+
+// A victory's scores added to `smcombatScore`, `smspellScore`, `smcomboScore` and
+// `smtechniqueScore`; a total never grows past the largest int.
+void addStoryTotals(TovCache& cache, const rules::FinalScores& scores);
 
 } // namespace tov::duel

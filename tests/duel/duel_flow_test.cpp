@@ -171,6 +171,8 @@ struct DefeatCase {
     const char* name;
     bool story;
     const char* next;
+    int stage = 2;                 // as the cache holds it
+    const char* storedStage = "2"; // the stage the duel was played on
 };
 
 class Defeat : public WholeDuel, public ::testing::WithParamInterface<DefeatCase> {};
@@ -181,7 +183,7 @@ TEST_P(Defeat, TheHeartAndTheLowHealthLoopFollowTheFallThenTheDuelIsLost) {
     const DefeatCase& c = GetParam();
     startDuel({.player = 1,
                .enemy = 2,
-               .stage = 2,
+               .stage = c.stage,
                .difficulty = 1,
                .story = c.story,
                .playerStarts = false});
@@ -243,6 +245,7 @@ TEST_P(Defeat, TheHeartAndTheLowHealthLoopFollowTheFallThenTheDuelIsLost) {
     } else {
         ASSERT_EQ(written.size(), 1u);
         EXPECT_EQ(written[0][5], "1");
+        EXPECT_EQ(written[0][6], std::string(c.storedStage));
         EXPECT_EQ(written[0][7], "D");
         EXPECT_EQ(written[0][12], std::nullopt);
     }
@@ -251,7 +254,10 @@ TEST_P(Defeat, TheHeartAndTheLowHealthLoopFollowTheFallThenTheDuelIsLost) {
 
 INSTANTIATE_TEST_SUITE_P(NextScene, Defeat,
                          ::testing::Values(DefeatCase{"single", false, "sprankscr"},
-                                           DefeatCase{"story", true, "contscr"}),
+                                           DefeatCase{"story", true, "contscr"},
+                                           // no set-up screen leaves it; the first stage is played
+                                           DefeatCase{"stageOutOfRange", false, "sprankscr", 99,
+                                                      "1"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "tests/store/raw_database.h"
 #include "tests/store/temp_folder.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -75,6 +76,60 @@ TEST_F(SinglePlayerEnd, StoryVictoriesBeforeTheLastAdvanceAndWriteNothing) {
     EXPECT_EQ(cache.getInt("enemyai"), 4);
     EXPECT_TRUE(rows("chronicles").empty());
     EXPECT_TRUE(rows("achieve").empty());
+}
+
+// A script may leave any value in the cache; the story goes on from the stage the duel was
+// played on, and the counters never wrap round to negative values.
+TEST_F(SinglePlayerEnd, StoryProgressFromOddCacheValuesStaysSound) {
+    struct Case {
+        const char* name;
+        nlohmann::json cachedStage, cachedEnemyai;
+        int playedStage;
+        int stageAfter, enemyaiAfter;
+    };
+    const Case cases[] = {
+        {"stage out of range, played on the first", 99, 1, 1, 2, 2},
+        {"stage as text", "abc", 2, 2, 3, 3},
+        {"largest enemyai", 4, INT_MAX, 4, 5, INT_MAX},
+        {"largest stage", INT_MAX, 1, 1, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cache.set("gamemode", "Story");
+        cache.set("stage", c.cachedStage);
+        cache.set("enemyai", c.cachedEnemyai);
+        EXPECT_EQ(finish(duel(c.playedStage, 2), true), "sprankscr");
+        EXPECT_EQ(cache.getInt("stage"), c.stageAfter);
+        EXPECT_EQ(cache.getInt("enemyai"), c.enemyaiAfter);
+    }
+}
+
+TEST_F(SinglePlayerEnd, VictoriesGrowTheStoryTotalsWithoutWrappingRound) {
+    struct Case {
+        const char* name;
+        nlohmann::json before; // every total; null: never written
+        int combat, spell, combo, technique;
+    };
+    const Case cases[] = {
+        {"never written", nullptr, 600, 275, 0, 331},
+        {"from earlier duels", 1000, 1600, 1275, 1000, 1331},
+        {"near the largest", INT_MAX - 300, INT_MAX, INT_MAX - 25, INT_MAX - 300, INT_MAX},
+    };
+    const char* fields[] = {"smcombatScore", "smspellScore", "smcomboScore", "smtechniqueScore"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TovCache totals;
+        if (!c.before.is_null()) {
+            for (const char* f : fields) {
+                totals.set(f, c.before);
+            }
+        }
+        addStoryTotals(totals, scores);
+        EXPECT_EQ(totals.getInt(fields[0]), c.combat);
+        EXPECT_EQ(totals.getInt(fields[1]), c.spell);
+        EXPECT_EQ(totals.getInt(fields[2]), c.combo);
+        EXPECT_EQ(totals.getInt(fields[3]), c.technique);
+    }
 }
 
 TEST_F(SinglePlayerEnd, StoryDefeatGoesToTheContinueScreenWithoutARow) {
