@@ -61,6 +61,7 @@ void LobbyProtocol::contact(const std::string& sender, LobbyEffects& fx) {
     searching_ = false;
     fx.connectSound = true;
     enemyId_ = sender;
+    agreement_ = Agreement::None;
     fx.cacheWrites.emplace_back("enemyid", sender);
 }
 
@@ -99,6 +100,7 @@ void LobbyProtocol::heardToken(const nlohmann::json& msg, LobbyEffects& fx) {
 
 void LobbyProtocol::becomeHost(LobbyEffects& fx) {
     fx.status = lobbytext::kConfigured;
+    agreement_ = Agreement::Hosting;
     if (privateChannel_.empty())
         privateChannel_ = store::drawPrivateChannel(random_);
     const int stage = random_.range(1, kStageCount);
@@ -121,6 +123,7 @@ void LobbyProtocol::heardHost(const nlohmann::json& msg, LobbyEffects& fx) {
     if (!stage || !enemy || !channel || !isPlainName(*channel))
         return;
     fx.status = lobbytext::kConfigured;
+    agreement_ = Agreement::Joining;
     fx.cacheWrites.emplace_back("stage", *stage);
     fx.cacheWrites.emplace_back("enemychoice", *enemy);
     fx.cacheWrites.emplace_back("playerstart", false);
@@ -132,7 +135,7 @@ void LobbyProtocol::heardHost(const nlohmann::json& msg, LobbyEffects& fx) {
 
 void LobbyProtocol::heardClient(const nlohmann::json& msg, LobbyEffects& fx) {
     auto enemy = readInRange(msg, "enemy", 1, 9);
-    if (!enemy)
+    if (!enemy || agreement_ != Agreement::Hosting)
         return;
     fx.status = lobbytext::kStarting;
     startFlag_ = true;
@@ -142,8 +145,10 @@ void LobbyProtocol::heardClient(const nlohmann::json& msg, LobbyEffects& fx) {
 }
 
 void LobbyProtocol::heardReady(LobbyEffects& fx) {
+    if (agreement_ == Agreement::None)
+        return;
     fx.status = lobbytext::kStarting;
-    if (startFlag_ || startScheduled_)
+    if (startFlag_ || startScheduled_ || agreement_ != Agreement::Joining)
         return;
     fx.publish.push_back(message("ready"));
     scheduleStart(kClientStartDelayMs, fx);

@@ -93,6 +93,12 @@ class LobbyProtocol {
     void scheduleStart(int ms, LobbyEffects& fx);
     void broadcast(LobbyEffects& fx);
 
+    // What this lobby agreed with the player in enemyId_: a "client" answer only counts for the
+    // side that sent the host offer, a "ready" only for the side that took one. "client" and
+    // "ready" name no addressee, so without this a lobby that merely made contact with one of
+    // a pair would follow the pair into a duel on a channel it never learnt.
+    enum class Agreement { None, Hosting, Joining };
+
     std::string clientId_;
     int playerChoice_;
     std::string enemyId_;
@@ -107,6 +113,7 @@ class LobbyProtocol {
     bool startScheduled_ = false; // one scene change per visit, however many "ready" arrive
     bool cancelled_ = false;
     std::string privateChannel_;
+    Agreement agreement_ = Agreement::None;
 };
 
 // The tip shown next: 1..6, never the one shown last (0 before the first).

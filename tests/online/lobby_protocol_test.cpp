@@ -243,9 +243,13 @@ TEST(LobbyRules, MalformedHostOffersAreIgnored) {
 }
 
 TEST(LobbyRules, ClientAndReadyStartTheDuelOnceOnEachSide) {
-    ScriptedRandom r{9000, 9000};
+    // Coins: the host's "true", the client's own; then the private channel and the stage.
+    ScriptedRandom r{9000, 9000, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3};
     LobbyProtocol host("h", 1, "c", r);
     LobbyProtocol client("c", 2, "h", r);
+    LobbyEffects offer = host.onMessage(msg("token", "c", {{"host", "false"}}));
+    ASSERT_EQ(actions(offer), std::vector<std::string>{"host"});
+    ASSERT_EQ(actions(client.onMessage(offer.publish[0])), std::vector<std::string>{"client"});
 
     LobbyEffects fx = host.onMessage(msg("client", "c", {{"enemy", 2}}));
     EXPECT_EQ(actions(fx), std::vector<std::string>{"ready"});
@@ -268,6 +272,51 @@ TEST(LobbyRules, ClientAndReadyStartTheDuelOnceOnEachSide) {
 
     fx = host.onMessage(msg("client", "c", {{"enemy", "nine"}}));
     EXPECT_TRUE(fx.publish.empty()) << "a client answer naming no character is dropped";
+}
+
+// "client" and "ready" name no addressee: a lobby in contact with one of a pair hears the
+// pair's answers too, and must not follow them into a duel it never agreed on.
+TEST(LobbyRules, OnlyTheSidesOfAnAgreementStartTheDuel) {
+    const json offer = {{"stage", 2}, {"channel", "abc123XYZ"}, {"start", false}, {"enemy", 4}};
+    struct Case {
+        const char* name;
+        std::vector<json> before; // what the lobby took from "a" before the answers
+        bool startsOnClient, startsOnReady;
+        bool hosts = false; // draws a coin, the private channel and the stage on the way
+    };
+    const Case cases[] = {
+        {"contact only", {msg("broadcast", "a")}, false, false},
+        {"took a host offer", {msg("broadcast", "a"), msg("host", "a", offer)}, false, true},
+        {"became host",
+         {msg("handshake", "a"), msg("token", "a", {{"host", "false"}})},
+         true,
+         false,
+         true},
+        {"a new contact forgets the offer",
+         {msg("host", "a", offer), msg("broadcast", "a")},
+         false,
+         false},
+    };
+    for (const Case& c : cases) {
+        for (const char* answer : {"client", "ready"}) {
+            ScriptedRandom r{9000};
+            if (c.hosts)
+                r.push({9000, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3});
+            LobbyProtocol lobby("me", 2, "a", r);
+            for (const json& m : c.before)
+                lobby.onMessage(m);
+            LobbyEffects fx = lobby.onMessage(msg(answer, "a", {{"enemy", 5}}));
+            const bool starts =
+                answer == std::string("client") ? c.startsOnClient : c.startsOnReady;
+            EXPECT_EQ(fx.startDuelAfterMs.has_value(), starts) << c.name << ", " << answer;
+            EXPECT_EQ(actions(fx),
+                      starts ? std::vector<std::string>{"ready"} : std::vector<std::string>{})
+                << c.name << ", " << answer;
+            if (!starts) {
+                EXPECT_TRUE(fx.cacheWrites.empty()) << c.name << ", " << answer;
+            }
+        }
+    }
 }
 
 TEST(LobbyRules, ThirdPlayersCannotNegotiateButKeepTheContactAlive) {
