@@ -1,8 +1,12 @@
 #include "tests/online/online_fixture.h"
 
+#include "online/relaylink/relaylink.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace tov::test {
 namespace {
@@ -100,6 +104,48 @@ TEST(NetLobby, DirectLinkMeetsOnTheTypedRoomCode) {
     EXPECT_EQ(games.b.inspect().value("channel", ""), a.channel);
     EXPECT_EQ(a.enemyChoice, 6);
     EXPECT_EQ(b.enemyChoice, 4);
+}
+
+// A lobby that made contact with one player of a pair hears the pair's "client" and "ready"
+// too, since those name nobody; it stays in the lobby and searches again after the cool-down
+// instead of going into a duel on a channel nobody told it.
+TEST(NetLobby, APairsAnswersDoNotDrawAThirdLobbyIntoTheirDuel) {
+    RelayProcess relay;
+    TestGame lobby{TestGame::Options{.seed = 3, .relay = relay.address()}};
+    lobby.skipLogo();
+    enterLobby(lobby, {.clientId = "thirdlobby0000003", .character = 2});
+    const std::string pairMember = "pairmemberA00001";
+    auto member =
+        relaylink::RelayLink::create({.server = std::string("127.0.0.1"), .port = relay.port()});
+    std::vector<std::string> heard;
+    ASSERT_TRUE(member->subscribe("tdrt-mm", [&](const nlohmann::json& m) {
+        heard.push_back(m.value("action", "") + " from " + m.value("clientid", ""));
+    }));
+    auto step = [&](long long ms) {
+        for (long long t = 0; t < ms; t += 16) {
+            lobby.advance(16);
+            std::this_thread::sleep_for(std::chrono::microseconds(700));
+            member->enterFrame();
+        }
+    };
+    step(200);
+    member->publish({{"action", "broadcast"}, {"clientid", pairMember}});
+    step(500);
+    ASSERT_EQ(lobby.cache().getText("enemyid"), pairMember);
+    ASSERT_NE(std::find(heard.begin(), heard.end(), "handshake from thirdlobby0000003"),
+              heard.end());
+
+    // What the pair member says to its partner, who offered to host.
+    member->publish({{"action", "client"}, {"clientid", pairMember}, {"enemy", 5}});
+    member->publish({{"action", "ready"}, {"clientid", pairMember}});
+    step(2000);
+    EXPECT_EQ(lobby.scene(), "mprumble");
+    EXPECT_NE(lobby.object("status").value("text", ""), "Starting game!");
+    EXPECT_EQ(std::find(heard.begin(), heard.end(), "ready from thirdlobby0000003"), heard.end());
+    step(10000);
+    EXPECT_EQ(lobby.scene(), "mprumble");
+    EXPECT_TRUE(lobby.inspect().value("searching", false)) << "searches again after the cool-down";
+    member->unsubscribe();
 }
 
 } // namespace
