@@ -50,6 +50,13 @@ bool Game::catchBackbutton(const KeyEvent& e) {
         downPress_ = true;
         return true;
     }
+    const auto& alerts = engine_.device.alerts();
+    if (downPress_ && !alerts.empty()) {
+        // As on a phone, the back key closes the alert on screen (by its first button, "Cancel"
+        // or "OK") rather than stacking another.
+        engine_.device.chooseAlertButton(alerts.back().buttons.front());
+        return true;
+    }
     if (downPress_ && engine_.scenes.currentName() != "mpgamescreen") {
         engine_.device.showAlert("Tides of Valor", "Deny your Valor?", {"Cancel", "Quit"},
                                  [this](int button) {

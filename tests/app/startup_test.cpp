@@ -122,6 +122,17 @@ TEST_F(StartUp, CancelLeavesTheLogoRunningAndQuitExits) {
     EXPECT_TRUE(engine().device.exitRequested());
 }
 
+TEST_F(StartUp, BackKeyWhileTheAlertIsUpClosesItInsteadOfAskingTwice) {
+    goTo("titlescreen");
+    backKey();
+    ASSERT_EQ(engine().device.alerts().size(), 1u);
+    backKey();
+    EXPECT_TRUE(engine().device.alerts().empty());
+    EXPECT_FALSE(engine().device.exitRequested());
+    backKey(); // and asks again afterwards
+    EXPECT_EQ(engine().device.alerts().size(), 1u);
+}
+
 TEST_F(StartUp, OtherKeysAreLeftToThePlatform) {
     EXPECT_FALSE(engine().key({"menu", KeyPhase::Down}));
     EXPECT_FALSE(engine().key({"menu", KeyPhase::Up}));
