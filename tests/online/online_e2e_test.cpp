@@ -35,6 +35,17 @@ class OnlineEndToEnd : public ::testing::Test {
         tapWhenOpen(g, "titlescreen", entry);
         tapWhenOpen(g, "mpcharselect", "okHitZone");
     }
+
+    // From the finished duel through the results back to the title, on both games.
+    void backToTheTitle() {
+        for (TestGame* g : {&games.a, &games.b}) {
+            tapWhenOpen(*g, "mprankscr", "okHitZone");
+            endScriptedDraws(*g);
+        }
+        ASSERT_TRUE(games.runUntil(
+            [&] { return games.a.scene() == "titlescreen" && games.b.scene() == "titlescreen"; },
+            5000));
+    }
 };
 
 TEST_F(OnlineEndToEnd, DirectLinkFromTheTitleToTheResultsAndBack) {
@@ -59,15 +70,38 @@ TEST_F(OnlineEndToEnd, DirectLinkFromTheTitleToTheResultsAndBack) {
     EXPECT_NE(host.cache().getText("channel"), code) << "the duel runs on a private channel";
     const int hostCharacter = host.cache().getInt("playerchoice");
     referee.playToTheEnd();
-    for (TestGame* g : {&host, &joiner}) {
-        tapWhenOpen(*g, "mprankscr", "okHitZone");
-        endScriptedDraws(*g);
-    }
-    ASSERT_TRUE(games.runUntil(
-        [&] { return host.scene() == "titlescreen" && joiner.scene() == "titlescreen"; }, 5000));
+    backToTheTitle();
 
     expectMirroredRecords(host, joiner, "Direct Link", "4");
     EXPECT_EQ(chronicleRows(host)[0][0], std::to_string(hostCharacter));
+}
+
+// The same two games meet again and again through the matchmaking menu: each visit negotiates
+// afresh (nothing of the last duel's channel, opponent or turn order is carried over) and each
+// duel adds one row on each device.
+TEST_F(OnlineEndToEnd, MatchmakingTwiceInARowEachDuelAgreedAfresh) {
+    for (TestGame* g : {&games.a, &games.b})
+        g->skipLogo();
+    std::string lastChannel;
+    for (int duel = 1; duel <= 2; ++duel) {
+        for (TestGame* g : {&games.a, &games.b}) {
+            for (const char* label : {"2players", "matchmaking"})
+                tapWhenOpen(*g, "titlescreen", label);
+            tapWhenOpen(*g, "mpcharselect", "okHitZone");
+        }
+        ASSERT_TRUE(scriptDuelDraws(games, 40000))
+            << "duel " << duel << ": " << games.a.scene() << " / " << games.b.scene();
+        const std::string channel = games.a.cache().getText("channel");
+        EXPECT_EQ(games.b.cache().getText("channel"), channel) << "duel " << duel;
+        EXPECT_NE(channel, lastChannel) << "duel " << duel;
+        EXPECT_NE(games.a.cache().getBool("playerstart"), games.b.cache().getBool("playerstart"))
+            << "duel " << duel;
+        lastChannel = channel;
+        referee.playToTheEnd();
+        backToTheTitle();
+        EXPECT_EQ(chronicleRows(games.a).size(), static_cast<size_t>(duel));
+        EXPECT_EQ(chronicleRows(games.b).size(), static_cast<size_t>(duel));
+    }
 }
 
 } // namespace
