@@ -30,6 +30,19 @@ nlohmann::json LobbyProtocol::message(const char* action) const {
     return {{"action", action}, {"clientid", clientId_}};
 }
 
+// The negotiation's messages also name the player they answer, so that other lobbies on the
+// channel that are in contact with the sender can tell they are not meant for them.
+nlohmann::json LobbyProtocol::answer(const char* action) const {
+    auto m = message(action);
+    m["to"] = enemyId_;
+    return m;
+}
+
+bool LobbyProtocol::meantForAnother(const nlohmann::json& msg) const {
+    // An answer that names nobody is taken, so a peer that never names one still negotiates.
+    return msg.contains("to") && readText(msg, "to") != std::optional<std::string>(clientId_);
+}
+
 LobbyEffects LobbyProtocol::onMessage(const nlohmann::json& msg) {
     LobbyEffects fx;
     auto envelope = readEnvelope(msg);
@@ -43,7 +56,7 @@ LobbyEffects LobbyProtocol::onMessage(const nlohmann::json& msg) {
         else if (action == "handshake")
             heardHandshake(sender, fx);
     }
-    if (sender != enemyId_)
+    if (sender != enemyId_ || meantForAnother(msg))
         return fx;
     if (action == "token")
         heardToken(msg, fx);
@@ -77,7 +90,7 @@ void LobbyProtocol::heardHandshake(const std::string& sender, LobbyEffects& fx) 
     if (searching_) {
         contact(sender, fx);
         hostCoin_ = drawHostCoin(random_);
-        auto token = message("token");
+        auto token = answer("token");
         token["host"] = hostCoin_;
         fx.publish.push_back(std::move(token));
     }
@@ -93,7 +106,7 @@ void LobbyProtocol::heardToken(const nlohmann::json& msg, LobbyEffects& fx) {
     }
     fx.status = lobbytext::kNegotiating;
     hostCoin_ = drawHostCoin(random_);
-    auto token = message("token");
+    auto token = answer("token");
     token["host"] = hostCoin_;
     fx.publish.push_back(std::move(token));
 }
@@ -107,7 +120,7 @@ void LobbyProtocol::becomeHost(LobbyEffects& fx) {
     fx.cacheWrites.emplace_back("stage", stage);
     fx.cacheWrites.emplace_back("channel", privateChannel_);
     fx.cacheWrites.emplace_back("playerstart", true);
-    auto host = message("host");
+    auto host = answer("host");
     host["stage"] = stage;
     host["channel"] = privateChannel_;
     host["start"] = false;
@@ -128,7 +141,7 @@ void LobbyProtocol::heardHost(const nlohmann::json& msg, LobbyEffects& fx) {
     fx.cacheWrites.emplace_back("enemychoice", *enemy);
     fx.cacheWrites.emplace_back("playerstart", false);
     fx.cacheWrites.emplace_back("channel", *channel);
-    auto client = message("client");
+    auto client = answer("client");
     client["enemy"] = playerChoice_;
     fx.publish.push_back(std::move(client));
 }
@@ -140,7 +153,7 @@ void LobbyProtocol::heardClient(const nlohmann::json& msg, LobbyEffects& fx) {
     fx.status = lobbytext::kStarting;
     startFlag_ = true;
     fx.cacheWrites.emplace_back("enemychoice", *enemy);
-    fx.publish.push_back(message("ready"));
+    fx.publish.push_back(answer("ready"));
     scheduleStart(kHostStartDelayMs, fx);
 }
 
@@ -150,7 +163,7 @@ void LobbyProtocol::heardReady(LobbyEffects& fx) {
     fx.status = lobbytext::kStarting;
     if (startFlag_ || startScheduled_ || agreement_ != Agreement::Joining)
         return;
-    fx.publish.push_back(message("ready"));
+    fx.publish.push_back(answer("ready"));
     scheduleStart(kClientStartDelayMs, fx);
 }
 

@@ -82,6 +82,8 @@ class LobbyProtocol {
 
   private:
     nlohmann::json message(const char* action) const;
+    nlohmann::json answer(const char* action) const;
+    bool meantForAnother(const nlohmann::json& msg) const;
     void heardBroadcast(const std::string& sender, LobbyEffects& fx);
     void heardHandshake(const std::string& sender, LobbyEffects& fx);
     void heardToken(const nlohmann::json& msg, LobbyEffects& fx);
@@ -94,9 +96,9 @@ class LobbyProtocol {
     void broadcast(LobbyEffects& fx);
 
     // What this lobby agreed with the player in enemyId_: a "client" answer only counts for the
-    // side that sent the host offer, a "ready" only for the side that took one. "client" and
-    // "ready" name no addressee, so without this a lobby that merely made contact with one of
-    // a pair would follow the pair into a duel on a channel it never learnt.
+    // side that sent the host offer, a "ready" only for the side that took one. From a peer
+    // that names no addressee, a lobby that merely made contact with one of a pair would
+    // otherwise follow the pair into a duel on a channel it never learnt.
     enum class Agreement { None, Hosting, Joining };
 
     std::string clientId_;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 
@@ -436,6 +437,100 @@ TEST(LobbyRules, TwoLobbiesAlwaysAgreeOnExactlyOneHost) {
         EXPECT_EQ(cacheB.at("enemychoice"), 3);
         EXPECT_EQ(cacheA.at("enemyid"), "clientB");
         EXPECT_EQ(cacheB.at("enemyid"), "clientA");
+    }
+}
+
+// The negotiation's answers name the player they answer; one that names another lobby is left
+// alone, one that names nobody (an older peer) is taken as before.
+TEST(LobbyRules, AnswersNameTheirAddresseeAndOnesForAnotherAreLeftAlone) {
+    ScriptedRandom r{9000, 9000, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3};
+    LobbyProtocol lobby("me", 2, "", r);
+    LobbyEffects fx = lobby.onMessage(msg("handshake", "a"));
+    ASSERT_EQ(actions(fx), std::vector<std::string>{"token"});
+    EXPECT_EQ(fx.publish[0].at("to"), "a");
+    fx = lobby.onMessage(msg("token", "a", {{"host", "false"}, {"to", "me"}}));
+    ASSERT_EQ(actions(fx), std::vector<std::string>{"host"});
+    EXPECT_EQ(fx.publish[0].at("to"), "a");
+    fx = lobby.onMessage(msg("client", "a", {{"enemy", 4}, {"to", "me"}}));
+    ASSERT_EQ(actions(fx), std::vector<std::string>{"ready"});
+    EXPECT_EQ(fx.publish[0].at("to"), "a");
+
+    const json offer = {{"stage", 2}, {"channel", "abc123XYZ"}, {"enemy", 4}};
+    struct Case {
+        json to; // null: no addressee
+        bool taken;
+    };
+    const Case cases[] = {{json(), true}, {"me", true}, {"b", false}, {"", false}, {7, false}};
+    for (const Case& c : cases) {
+        ScriptedRandom rc{9000};
+        LobbyProtocol joiner("me", 2, "a", rc);
+        json m = msg("host", "a", offer);
+        if (!c.to.is_null())
+            m["to"] = c.to;
+        fx = joiner.onMessage(m);
+        EXPECT_EQ(!fx.publish.empty(), c.taken) << c.to;
+        EXPECT_EQ(!fx.cacheWrites.empty(), c.taken) << c.to;
+        if (c.taken) {
+            EXPECT_EQ(fx.publish[0].at("to"), "a");
+        }
+    }
+}
+
+// Three lobbies on one channel: the two that pair up start a duel with each other, and the third
+// never starts one of its own on what it overheard.
+TEST(LobbyRules, AThirdLobbyOnTheChannelNeverStartsAGhostDuel) {
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        struct Side {
+            std::string id;
+            GameRandom random;
+            LobbyProtocol lobby;
+            std::map<std::string, json> cache;
+            bool started = false;
+            Side(std::string name, uint32_t s)
+                : id(std::move(name)), random(s), lobby(id, 3, "", random) {}
+        };
+        Side sides[] = {
+            {"clientA", seed}, {"clientB", seed * 7919u + 1}, {"clientC", seed * 31u + 7}};
+        std::deque<json> wire;
+        auto apply = [&](Side& side, LobbyEffects fx) {
+            for (auto& m : fx.publish)
+                wire.push_back(m);
+            for (auto& [k, v] : fx.cacheWrites)
+                side.cache[k] = v;
+            if (fx.startDuelAfterMs)
+                side.started = true;
+        };
+        auto drain = [&] {
+            for (int n = 0; n < 3000 && !wire.empty(); ++n) {
+                json m = wire.front();
+                wire.pop_front();
+                for (Side& side : sides) {
+                    if (!side.started) // a lobby that starts leaves for the duel
+                        apply(side, side.lobby.onMessage(m));
+                }
+            }
+        };
+        for (int tick = 0; tick < 40; ++tick) {
+            for (Side& side : sides) {
+                if (!side.started)
+                    apply(side, side.lobby.onTick());
+                drain();
+            }
+        }
+        for (Side& side : sides) {
+            if (!side.started)
+                continue;
+            const std::string partnerId = side.cache.at("enemyid");
+            auto partner = std::find_if(std::begin(sides), std::end(sides),
+                                        [&](const Side& s) { return s.id == partnerId; });
+            ASSERT_NE(partner, std::end(sides)) << "seed " << seed << ", " << side.id;
+            ASSERT_TRUE(partner->started)
+                << "seed " << seed << ": " << side.id << " started alone with " << partnerId;
+            EXPECT_EQ(partner->cache.at("enemyid"), side.id) << "seed " << seed;
+            EXPECT_EQ(partner->cache.at("channel"), side.cache.at("channel")) << "seed " << seed;
+            EXPECT_NE(partner->cache.at("playerstart"), side.cache.at("playerstart"))
+                << "seed " << seed;
+        }
     }
 }
 
