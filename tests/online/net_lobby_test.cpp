@@ -148,5 +148,52 @@ TEST(NetLobby, APairsAnswersDoNotDrawAThirdLobbyIntoTheirDuel) {
     member->unsubscribe();
 }
 
+// Three players search the matchmaking channel at once: two of them pair up and meet in one
+// duel, and the third, who overheard their whole negotiation, is left searching in the lobby.
+TEST(NetLobby, ThreeSearchingAtOncePairTwoAndLeaveTheThirdSearching) {
+    RelayProcess relay;
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        TwoGames games(relay.address(), seed, seed + 100);
+        TestGame third{TestGame::Options{.seed = seed + 200, .relay = relay.address()}};
+        TestGame* all[] = {&games.a, &games.b, &third};
+        int character = 1;
+        for (TestGame* g : all) {
+            g->skipLogo();
+            enterLobby(*g, {.clientId = "searcher" + std::to_string(seed) + "00000" +
+                                        std::to_string(character),
+                            .character = character});
+            ++character;
+        }
+        auto inDuelCount = [&] {
+            return std::count_if(std::begin(all), std::end(all),
+                                 [](TestGame* g) { return inDuel(*g); });
+        };
+        auto stepAll = [&](long long ms) {
+            for (long long t = 0; t < ms; t += 16) {
+                games.step(16);
+                third.advance(16);
+            }
+        };
+        for (long long t = 0; t < 60000 && inDuelCount() < 2; t += 16)
+            stepAll(16);
+        stepAll(3000); // long enough for a lobby that wrongly took their answers to follow
+        ASSERT_EQ(inDuelCount(), 2) << "seed " << seed;
+        std::vector<TestGame*> duel;
+        TestGame* left = nullptr;
+        for (TestGame* g : all) {
+            if (inDuel(*g))
+                duel.push_back(g);
+            else
+                left = g;
+        }
+        const Agreement x = agreementOf(*duel[0]), y = agreementOf(*duel[1]);
+        EXPECT_EQ(x.enemyId, duel[1]->cache().getText("clientid")) << "seed " << seed;
+        EXPECT_EQ(y.enemyId, duel[0]->cache().getText("clientid")) << "seed " << seed;
+        EXPECT_EQ(x.channel, y.channel) << "seed " << seed;
+        EXPECT_NE(x.playerStart, y.playerStart) << "seed " << seed;
+        EXPECT_EQ(left->scene(), "mprumble") << "seed " << seed;
+    }
+}
+
 } // namespace
 } // namespace tov::test
