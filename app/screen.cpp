@@ -40,8 +40,8 @@ uint64_t Screen::onFrame(std::function<void()> fn) {
     return display().addFrameListener(std::move(fn), scope());
 }
 
-SoundId Screen::loadSound(const AssetSpec& spec) {
-    SoundId id = audio().load(spec);
+SoundId Screen::loadSound(const Asset& asset) {
+    SoundId id = audio().load(asset);
     if (id)
         sounds_.push_back(id);
     return id;

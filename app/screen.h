@@ -67,7 +67,7 @@ class Screen : public Scene {
     TweenId tween(Node* n, TweenTo to);
     uint64_t onFrame(std::function<void()> fn);
 
-    SoundId loadSound(const AssetSpec& spec);
+    SoundId loadSound(const Asset& asset);
     // Plays a loaded sound on a free channel.
     int playSound(SoundId id) { return app_.engine.audio.play(id); }
     // The screen's music: channel 1, looping for ever, at the music volume.

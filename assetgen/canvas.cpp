@@ -221,7 +221,7 @@ void bands(cairo_t* cr, double w, double h, Rgb top, Rgb bottom) {
     }
 }
 
-void forEachFrame(cairo_t* cr, const AssetSpec& sheet,
+void forEachFrame(cairo_t* cr, const Asset& sheet,
                   const std::function<void(int frame, double w, double h)>& draw) {
     const int cols = sheet.width / sheet.frameW;
     for (int f = 1; f <= sheet.frameCount; ++f) {

@@ -99,7 +99,7 @@ void bands(cairo_t* cr, double w, double h, Rgb top, Rgb bottom);
 
 // Runs draw once per frame of a sheet, translated and clipped to the frame's cell.
 // Frames are numbered from 1, row by row from the top left.
-void forEachFrame(cairo_t* cr, const AssetSpec& sheet,
+void forEachFrame(cairo_t* cr, const Asset& sheet,
                   const std::function<void(int frame, double w, double h)>& draw);
 
 } // namespace tov::assetgen

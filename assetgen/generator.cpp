@@ -62,15 +62,15 @@ SurfacePtr thumbnail(cairo_surface_t* src, int w, int h) {
     return t;
 }
 
-Outcome makePicture(const AssetSpec& spec, const PainterTable& painters, const Options& opt) {
+Outcome makePicture(const Asset& asset, const PainterTable& painters, const Options& opt) {
     Outcome o;
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, spec.width, spec.height));
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, asset.width, asset.height));
     cairo_t* cr = cairo_create(surface.get());
-    auto it = painters.find(spec.path);
+    auto it = painters.find(asset.path);
     if (it != painters.end()) {
-        it->second(cr, spec);
+        it->second(cr, asset);
     } else {
-        paintPlaceholder(cr, spec);
+        paintPlaceholder(cr, asset);
         o.placeholder = true;
     }
     cairo_destroy(cr);
@@ -79,12 +79,12 @@ Outcome makePicture(const AssetSpec& spec, const PainterTable& painters, const O
         std::string png;
         if (cairo_surface_write_to_png_stream(surface.get(), appendToString, &png) !=
             CAIRO_STATUS_SUCCESS)
-            o.error = "cannot encode " + spec.path;
+            o.error = "cannot encode " + asset.path;
         else
-            writeFile(fs::path(opt.outDir) / spec.path, png.data(), png.size(), o.error);
+            writeFile(fs::path(opt.outDir) / asset.path, png.data(), png.size(), o.error);
     }
     if (!opt.contactSheet.empty())
-        o.thumb = thumbnail(surface.get(), spec.width, spec.height);
+        o.thumb = thumbnail(surface.get(), asset.width, asset.height);
     return o;
 }
 
@@ -96,9 +96,9 @@ Samples placeholderSound() {
     return s;
 }
 
-Outcome makeSound(const AssetSpec& spec, const SynthTable& synths, const Options& opt) {
+Outcome makeSound(const Asset& asset, const SynthTable& synths, const Options& opt) {
     Outcome o;
-    auto it = synths.find(spec.path);
+    auto it = synths.find(asset.path);
     Samples s;
     if (it != synths.end()) {
         s = it->second();
@@ -108,14 +108,13 @@ Outcome makeSound(const AssetSpec& spec, const SynthTable& synths, const Options
     }
     if (!opt.outDir.empty()) {
         const auto wav = encodeWav(s);
-        writeFile(fs::path(opt.outDir) / spec.path, wav.data(), wav.size(), o.error);
+        writeFile(fs::path(opt.outDir) / asset.path, wav.data(), wav.size(), o.error);
     }
     return o;
 }
 
-void writeContactSheet(const std::vector<const AssetSpec*>& jobs,
-                       const std::vector<Outcome>& outcomes, const std::string& file,
-                       std::vector<std::string>& errors) {
+void writeContactSheet(const std::vector<const Asset*>& jobs, const std::vector<Outcome>& outcomes,
+                       const std::string& file, std::vector<std::string>& errors) {
     std::vector<size_t> shown;
     for (size_t i = 0; i < jobs.size(); ++i)
         if (outcomes[i].thumb)
@@ -156,7 +155,7 @@ void writeContactSheet(const std::vector<const AssetSpec*>& jobs,
 
 } // namespace
 
-std::vector<std::string> entriesWithoutMaker(const std::vector<AssetSpec>& entries) {
+std::vector<std::string> entriesWithoutMaker(const std::vector<Asset>& entries) {
     const PainterTable painters = allPainters();
     const SynthTable synths = allSynths();
     std::vector<std::string> missing;
@@ -169,12 +168,12 @@ std::vector<std::string> entriesWithoutMaker(const std::vector<AssetSpec>& entri
     return missing;
 }
 
-Report generate(const std::vector<AssetSpec>& entries, const Options& opt) {
+Report generate(const std::vector<Asset>& entries, const Options& opt) {
     const auto start = std::chrono::steady_clock::now();
     const PainterTable painters = allPainters();
     const SynthTable synths = allSynths();
 
-    std::vector<const AssetSpec*> jobs;
+    std::vector<const Asset*> jobs;
     for (const auto& e : entries)
         if (opt.only.empty() || e.path.find(opt.only) != std::string::npos)
             jobs.push_back(&e);
@@ -183,7 +182,7 @@ Report generate(const std::vector<AssetSpec>& entries, const Options& opt) {
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     auto cost = [&](size_t i) {
-        const AssetSpec& s = *jobs[i];
+        const Asset& s = *jobs[i];
         return s.kind == AssetKind::Sound ? 1e12 : double(s.width) * s.height;
     };
     std::stable_sort(order.begin(), order.end(),
@@ -194,9 +193,9 @@ Report generate(const std::vector<AssetSpec>& entries, const Options& opt) {
     auto worker = [&] {
         for (size_t n; (n = next.fetch_add(1)) < order.size();) {
             const size_t i = order[n];
-            const AssetSpec& spec = *jobs[i];
-            outcomes[i] = spec.kind == AssetKind::Sound ? makeSound(spec, synths, opt)
-                                                        : makePicture(spec, painters, opt);
+            const Asset& asset = *jobs[i];
+            outcomes[i] = asset.kind == AssetKind::Sound ? makeSound(asset, synths, opt)
+                                                         : makePicture(asset, painters, opt);
         }
     };
     unsigned threads =

@@ -24,9 +24,9 @@ struct Report {
 
 // Writes every selected catalogue file under outDir: pictures as PNG, sounds as WAV.
 // The same options give the same bytes on every run.
-Report generate(const std::vector<AssetSpec>& entries, const Options& options);
+Report generate(const std::vector<Asset>& entries, const Options& options);
 
 // Paths of the entries that have no painter or synthesiser of their own.
-std::vector<std::string> entriesWithoutMaker(const std::vector<AssetSpec>& entries);
+std::vector<std::string> entriesWithoutMaker(const std::vector<Asset>& entries);
 
 } // namespace tov::assetgen

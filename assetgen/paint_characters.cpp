@@ -19,7 +19,7 @@ constexpr double kFigureScale = 0.94;
 
 // --- figures ---
 
-void paintFigureSheet(cairo_t* cr, const AssetSpec& s, int character, bool rival) {
+void paintFigureSheet(cairo_t* cr, const Asset& s, int character, bool rival) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         drawFigure(cr, character, figurePose(character, f), w / 2 + 2, h - 5, kFigureScale, rival);
     });
@@ -241,7 +241,7 @@ void eruptionSpell(cairo_t* cr, Element e, double x, double y, double w, double 
              r.range(0, 6), a);
 }
 
-void paintSpellEffect(cairo_t* cr, const AssetSpec& s, int character) {
+void paintSpellEffect(cairo_t* cr, const Asset& s, int character) {
     const auto& c = rules::character(character);
     const Element e = elementOf(character);
     const Stage st = spellStage(c);
@@ -298,7 +298,7 @@ void missile(cairo_t* cr, Element e, double x, double y, double size, int f) {
     }
 }
 
-void paintAttackEffect(cairo_t* cr, const AssetSpec& s, int character) {
+void paintAttackEffect(cairo_t* cr, const Asset& s, int character) {
     const auto& c = rules::character(character);
     const Element e = elementOf(character);
     const double left = c.pdmgpx - c.dmgw / 2.0, top = c.dmgpy - c.dmgh / 2.0;
@@ -326,16 +326,16 @@ void paintAttackEffect(cairo_t* cr, const AssetSpec& s, int character) {
 
 void addCharacterPainters(PainterTable& t) {
     for (int n = 1; n <= rules::kCharacterCount; ++n) {
-        t[assets::figure(n).path] = [n](cairo_t* cr, const AssetSpec& s) {
+        t[assets::figure(n).path] = [n](cairo_t* cr, const Asset& s) {
             paintFigureSheet(cr, s, n, false);
         };
-        t[assets::opponentFigure(n).path] = [n](cairo_t* cr, const AssetSpec& s) {
+        t[assets::opponentFigure(n).path] = [n](cairo_t* cr, const Asset& s) {
             paintFigureSheet(cr, s, n, true);
         };
-        t[assets::spellEffect(n).path] = [n](cairo_t* cr, const AssetSpec& s) {
+        t[assets::spellEffect(n).path] = [n](cairo_t* cr, const Asset& s) {
             paintSpellEffect(cr, s, n);
         };
-        t[assets::attackEffect(n).path] = [n](cairo_t* cr, const AssetSpec& s) {
+        t[assets::attackEffect(n).path] = [n](cairo_t* cr, const Asset& s) {
             paintAttackEffect(cr, s, n);
         };
     }

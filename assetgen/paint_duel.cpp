@@ -113,7 +113,7 @@ void cardBack(cairo_t* cr, double w, double h, Rgb main, const char* mark) {
     text(cr, mark, w / 2, h / 2, st);
 }
 
-void paintCards(cairo_t* cr, const AssetSpec& s) {
+void paintCards(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         if (f <= 5) { // damage 1..5
             cardFrame(cr, w, h, wine, hex(0xf6d9b8));
@@ -179,7 +179,7 @@ void bannerWord(cairo_t* cr, double w, double h, const std::string& word, double
     cairo_restore(cr);
 }
 
-void paintBegin(cairo_t* cr, const AssetSpec& s) {
+void paintBegin(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         if (f == 7)
             return; // spare
@@ -187,7 +187,7 @@ void paintBegin(cairo_t* cr, const AssetSpec& s) {
     });
 }
 
-void paintCombo(cairo_t* cr, const AssetSpec& s) {
+void paintCombo(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         cairo_push_group(cr);
         bannerWord(cr, w, h, "COMBO!", (f - 1) / 3.0, yellow, hex(0xe0501e), 54);
@@ -196,7 +196,7 @@ void paintCombo(cairo_t* cr, const AssetSpec& s) {
     });
 }
 
-void resultBanner(cairo_t* cr, const AssetSpec& s, bool won) {
+void resultBanner(cairo_t* cr, const Asset& s, bool won) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         const double t = clamp01((std::min(f, 9) - 1) / 6.0);
         cairo_save(cr);
@@ -239,16 +239,16 @@ void resultBanner(cairo_t* cr, const AssetSpec& s, bool won) {
     });
 }
 
-void paintVictory(cairo_t* cr, const AssetSpec& s) {
+void paintVictory(cairo_t* cr, const Asset& s) {
     resultBanner(cr, s, true);
 }
-void paintDefeat(cairo_t* cr, const AssetSpec& s) {
+void paintDefeat(cairo_t* cr, const Asset& s) {
     resultBanner(cr, s, false);
 }
 
 // --- control bar: play on the left half, spell on the right ---
 
-void paintControlBar(cairo_t* cr, const AssetSpec& s) {
+void paintControlBar(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         // The bar is drawn at (240, 293): play centres at x 138 and spell at 345 on the stage.
         const double playX = 138 - 240 + w / 2, spellX = 345 - 240 + w / 2;
@@ -278,7 +278,7 @@ void paintControlBar(cairo_t* cr, const AssetSpec& s) {
 // --- HUD ---
 
 // Health frame: the shield plate on the left (holds the shield digits), the health bar right.
-void healthFrame(cairo_t* cr, const AssetSpec& s, bool shielded) {
+void healthFrame(cairo_t* cr, const Asset& s, bool shielded) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         const double fill = (25 - f) / 24.0;
         roundedRect(cr, 2, 2, w - 4, h - 10, 8);
@@ -312,14 +312,14 @@ void healthFrame(cairo_t* cr, const AssetSpec& s, bool shielded) {
     });
 }
 
-void paintHealthFrame(cairo_t* cr, const AssetSpec& s) {
+void paintHealthFrame(cairo_t* cr, const Asset& s) {
     healthFrame(cr, s, false);
 }
-void paintHealthFrameShielded(cairo_t* cr, const AssetSpec& s) {
+void paintHealthFrameShielded(cairo_t* cr, const Asset& s) {
     healthFrame(cr, s, true);
 }
 
-void paintSpellPointBar(cairo_t* cr, const AssetSpec& s) {
+void paintSpellPointBar(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         const int filled = f == 4 ? 3 : f - 1;
         roundedRect(cr, 1.5, 1.5, w - 3, h - 3, 6);
@@ -346,7 +346,7 @@ void heartShape(cairo_t* cr, double cx, double cy, double s) {
 }
 
 // Beating 1-3, weaker 4-6, critical 7-9, stopped 10.
-void paintHeart(cairo_t* cr, const AssetSpec& s) {
+void paintHeart(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         if (f > 10)
             return;
@@ -376,7 +376,7 @@ void paintHeart(cairo_t* cr, const AssetSpec& s) {
 
 // --- effects shown over a figure ---
 
-void paintHealEffect(cairo_t* cr, const AssetSpec& s) {
+void paintHealEffect(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         const double t = (f - 1) / 11.0;
         const double fade = f > 9 ? (12 - f) / 3.0 : 1.0;
@@ -395,7 +395,7 @@ void paintHealEffect(cairo_t* cr, const AssetSpec& s) {
     });
 }
 
-void paintShieldEffect(cairo_t* cr, const AssetSpec& s) {
+void paintShieldEffect(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         const double grow = clamp01(f / 4.0), fade = f > 7 ? (11 - f) / 4.0 : 1.0;
         ellipse(cr, w / 2, h / 2, (w / 2 - 4) * grow, (h / 2 - 4) * grow);
@@ -419,7 +419,7 @@ void paintShieldEffect(cairo_t* cr, const AssetSpec& s) {
     });
 }
 
-void paintSpellPointEffect(cairo_t* cr, const AssetSpec& s) {
+void paintSpellPointEffect(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         const double t = (f - 1) / 6.0;
         const double y = h - 24 - t * (h - 50);
@@ -432,7 +432,7 @@ void paintSpellPointEffect(cairo_t* cr, const AssetSpec& s) {
     });
 }
 
-void paintExplosion(cairo_t* cr, const AssetSpec& s) {
+void paintExplosion(cairo_t* cr, const Asset& s) {
     const double w = s.width, h = s.height;
     cairo_save(cr);
     cairo_translate(cr, w / 2, h / 2);
@@ -447,7 +447,7 @@ void paintExplosion(cairo_t* cr, const AssetSpec& s) {
     cairo_restore(cr);
 }
 
-void paintFinalBattle(cairo_t* cr, const AssetSpec& s) {
+void paintFinalBattle(cairo_t* cr, const Asset& s) {
     const double w = s.width, h = s.height;
     polygon(cr, {4, 24, w - 4, 24, w - 30, h / 2, w - 4, h - 24, 4, h - 24, 30, h / 2});
     fillOutlined(cr, wine, 4);

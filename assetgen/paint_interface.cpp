@@ -27,7 +27,7 @@ void glyph(cairo_t* cr, const std::string& g, double w, double h, Rgb fill, Rgb 
 
 // Draws the sheet's frames from a list of glyphs ("" leaves a frame blank).
 template <size_t N>
-void glyphSheet(cairo_t* cr, const AssetSpec& s, const std::array<const char*, N>& glyphs, Rgb fill,
+void glyphSheet(cairo_t* cr, const Asset& s, const std::array<const char*, N>& glyphs, Rgb fill,
                 Rgb rim, double rimWidth, double sizeFactor = 0.86) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         if (f <= static_cast<int>(N) && glyphs[static_cast<size_t>(f - 1)][0] != '\0')
@@ -40,24 +40,24 @@ constexpr std::array<const char*, 12> kHudGlyphs{"0", "1", "2", "3", "4", "5",
 constexpr std::array<const char*, 12> kOneFirstGlyphs{"1", "2", "3", "4", "5", "6",
                                                       "7", "8", "9", "0", "",  ""};
 
-void paintHudWhite(cairo_t* cr, const AssetSpec& s) {
+void paintHudWhite(cairo_t* cr, const Asset& s) {
     glyphSheet(cr, s, kHudGlyphs, white, ink, 3, 0.9);
 }
-void paintHudDark(cairo_t* cr, const AssetSpec& s) {
+void paintHudDark(cairo_t* cr, const Asset& s) {
     glyphSheet(cr, s, kHudGlyphs, hex(0x2a2f55), paper, 2.5, 0.9);
 }
-void paintTimerDigits(cairo_t* cr, const AssetSpec& s) {
+void paintTimerDigits(cairo_t* cr, const Asset& s) {
     glyphSheet(cr, s, kOneFirstGlyphs, gold, ink, 4);
 }
-void paintLargeDigits(cairo_t* cr, const AssetSpec& s) {
+void paintLargeDigits(cairo_t* cr, const Asset& s) {
     glyphSheet(cr, s, kOneFirstGlyphs, paper, darkWood, 4);
 }
-void paintDarkDigits(cairo_t* cr, const AssetSpec& s) {
+void paintDarkDigits(cairo_t* cr, const Asset& s) {
     glyphSheet(cr, s, kOneFirstGlyphs, hex(0x3a2418), parchment, 3);
 }
 
 // Five rows of "0".."9" and a sign: score, damage, shield, spell points, health.
-void paintCombatText(cairo_t* cr, const AssetSpec& s) {
+void paintCombatText(cairo_t* cr, const Asset& s) {
     const std::array<Rgb, 5> colours{paper, red, blue, yellow, green};
     const std::array<const char*, 5> signs{"+", "-", "+", "+", "+"};
     forEachFrame(cr, s, [&](int f, double w, double h) {
@@ -68,7 +68,7 @@ void paintCombatText(cairo_t* cr, const AssetSpec& s) {
 }
 
 // Five colour sets of "0".."9" and a blank.
-void paintSmallDigits(cairo_t* cr, const AssetSpec& s) {
+void paintSmallDigits(cairo_t* cr, const Asset& s) {
     const std::array<Rgb, 5> colours{white, hex(0xff4a3a), hex(0x4aa0ff), yellow, hex(0x5ad05a)};
     forEachFrame(cr, s, [&](int f, double w, double h) {
         const int set = (f - 1) / 11, col = (f - 1) % 11;
@@ -77,7 +77,7 @@ void paintSmallDigits(cairo_t* cr, const AssetSpec& s) {
     });
 }
 
-void paintCodeLetters(cairo_t* cr, const AssetSpec& s) {
+void paintCodeLetters(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         if (f == 29) { // "_": an empty slot
             roundedRect(cr, 6, h - 12, w - 12, 7, 3);
@@ -93,7 +93,7 @@ void paintCodeLetters(cairo_t* cr, const AssetSpec& s) {
 }
 
 // Menu labels: plain on even frames, highlighted on the frame before.
-void paintMenuLabels(cairo_t* cr, const AssetSpec& s) {
+void paintMenuLabels(cairo_t* cr, const Asset& s) {
     static constexpr std::array<const char*, 20> kWords{
         "ONE PLAYER", "Story",       "Single Battle", "1P Stats",    "DIFFICULTY",
         "Initiate",   "Normal",      "Guardian",      "MAIN MENU",   "1 Player",
@@ -193,7 +193,7 @@ void button(cairo_t* cr, double w, double h, Face face, bool pressed) {
 }
 
 // Eight buttons, two columns by four rows; rows 2 and 4 hold the pressed forms of rows 1 and 3.
-void buttonSheet(cairo_t* cr, const AssetSpec& s, const std::array<Face, 4>& faces) {
+void buttonSheet(cairo_t* cr, const Asset& s, const std::array<Face, 4>& faces) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         const int resting = (f - 1) % 2 + ((f - 1) / 4) * 2; // index into faces
         button(cr, w, h, faces[static_cast<size_t>(resting)], (f - 1) % 4 >= 2);
@@ -201,16 +201,16 @@ void buttonSheet(cairo_t* cr, const AssetSpec& s, const std::array<Face, 4>& fac
 }
 
 // Back arrow (1, pressed 3), Share (2, 4), Prev (5, 7), Next (6, 8).
-void paintLongButtons(cairo_t* cr, const AssetSpec& s) {
+void paintLongButtons(cairo_t* cr, const Asset& s) {
     buttonSheet(cr, s, {Face::BackArrow, Face::Share, Face::Prev, Face::Next});
 }
 
 // The room-code buttons: back arrow (1, 3), Delete (5, 7), OK (6, 8).
-void paintRoomCodeButtons(cairo_t* cr, const AssetSpec& s) {
+void paintRoomCodeButtons(cairo_t* cr, const Asset& s) {
     buttonSheet(cr, s, {Face::BackArrow, Face::Blank, Face::Delete, Face::Ok});
 }
 
-void paintSocialButton(cairo_t* cr, const AssetSpec& s) {
+void paintSocialButton(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         roundedRect(cr, 4, 4, w - 8, h - 8, 12);
         fillOutlined(cr, hex(0x3b5ba0), 3);
@@ -236,7 +236,7 @@ void paintSocialButton(cairo_t* cr, const AssetSpec& s) {
     });
 }
 
-void paintMusicToggle(cairo_t* cr, const AssetSpec& s) {
+void paintMusicToggle(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         circle(cr, w / 2, h / 2, w / 2 - 4);
         fillOutlined(cr, f == 1 ? wood : hex(0x5a4a40), 3);
@@ -271,12 +271,12 @@ void key(cairo_t* cr, double w, double h, bool lit) {
     cairo_fill(cr);
 }
 
-void paintKeypad(cairo_t* cr, const AssetSpec& s) {
+void paintKeypad(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) { key(cr, w, h, f == 1); });
 }
 
 // The key letters at the places the key sprites stand, 44 apart in three rows.
-void paintKeypadOverlay(cairo_t* cr, const AssetSpec&) {
+void paintKeypadOverlay(cairo_t* cr, const Asset&) {
     struct Row {
         const char* letters;
         double x0, y;
@@ -291,7 +291,7 @@ void paintKeypadOverlay(cairo_t* cr, const AssetSpec&) {
             text(cr, std::string(1, r.letters[i]), r.x0 + 44 * i, r.y - 1, st);
 }
 
-void paintModeLabels(cairo_t* cr, const AssetSpec& s) {
+void paintModeLabels(cairo_t* cr, const Asset& s) {
     static constexpr std::array<const char*, 4> kModes{"Story", "Single Battle", "Matchmaking",
                                                        "Direct Link"};
     static constexpr std::array<uint32_t, 4> kColours{0x8e2a2a, 0x7b4a2b, 0x2a5a8e, 0x2a7a4a};
@@ -307,7 +307,7 @@ void paintModeLabels(cairo_t* cr, const AssetSpec& s) {
     });
 }
 
-void paintOutcomeBanner(cairo_t* cr, const AssetSpec& s) {
+void paintOutcomeBanner(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         const bool won = f == 1;
         polygon(cr, {2, 4, w - 2, 4, w - 14, h / 2, w - 2, h - 4, 2, h - 4, 14, h / 2});
@@ -322,7 +322,7 @@ void paintOutcomeBanner(cairo_t* cr, const AssetSpec& s) {
 }
 
 // Captions: 1 Normal, 2 Initiate, 3 Guardian; 4 all duels, 5 recent duels.
-void paintCaptions(cairo_t* cr, const AssetSpec& s) {
+void paintCaptions(cairo_t* cr, const Asset& s) {
     static constexpr std::array<const char*, 5> kWords{"Normal", "Initiate", "Guardian",
                                                        "All Duels", "Last 10"};
     static constexpr std::array<uint32_t, 5> kColours{0xc0c8d8, 0xd89a5a, 0xf0c040, 0x9ad0f0,
@@ -338,7 +338,7 @@ void paintCaptions(cairo_t* cr, const AssetSpec& s) {
     });
 }
 
-void paintRankNumbers(cairo_t* cr, const AssetSpec& s) {
+void paintRankNumbers(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         const Rgb c = mix(gold, hex(0xa0623a), (f - 1) / 7.0);
         star(cr, w / 2, h / 2, w / 2 - 2, w / 2 - 7, 12);
@@ -349,7 +349,7 @@ void paintRankNumbers(cairo_t* cr, const AssetSpec& s) {
     });
 }
 
-void paintWatermark(cairo_t* cr, const AssetSpec& s) {
+void paintWatermark(cairo_t* cr, const Asset& s) {
     roundedRect(cr, 2, 2, s.width - 4, s.height - 4, 10);
     setColour(cr, ink, 0.55);
     cairo_fill(cr);
@@ -367,7 +367,7 @@ void paintWatermark(cairo_t* cr, const AssetSpec& s) {
 }
 
 // A speech bubble whose three dots light up in turn.
-void paintThinkIndicator(cairo_t* cr, const AssetSpec& s) {
+void paintThinkIndicator(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         roundedRect(cr, 3, 3, w - 6, h - 12, 10);
         fillOutlined(cr, parchment, 2.5);
@@ -420,14 +420,14 @@ void titleLettering(cairo_t* cr, double w, double h, double gleam) {
     }
 }
 
-void paintTitleLogo(cairo_t* cr, const AssetSpec& s) {
+void paintTitleLogo(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         titleLettering(cr, w, h, f == 1 ? -1 : (f - 1.5) / 4.5);
     });
 }
 
 // The start-up logo: frame 1 the finished emblem, 2..14 it forming in a flash of light.
-void paintLogo(cairo_t* cr, const AssetSpec& s) {
+void paintLogo(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         const double t = f == 1 ? 1.0 : (f - 1) / 13.0; // how far it has formed
         setColour(cr, hex(0x120c1c));

@@ -79,7 +79,7 @@ void medal(cairo_t* cr, double w, double h, int tier, int rank) {
     cairo_fill(cr);
 }
 
-void paintMedals(cairo_t* cr, const AssetSpec& s) {
+void paintMedals(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         const int tier = (f - 1) / 8, rank = 8 - (f - 1) % 8;
         medal(cr, w, h, tier, rank);
@@ -87,7 +87,7 @@ void paintMedals(cairo_t* cr, const AssetSpec& s) {
 }
 
 // The online statistics' own medals: frame f stands for rank 9 - f.
-void paintOnlineStatMedals(cairo_t* cr, const AssetSpec& s) {
+void paintOnlineStatMedals(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) { medal(cr, w, h, 4, 9 - f); });
 }
 
@@ -128,13 +128,13 @@ void paintResults(cairo_t* cr, const char* title, Rgb accent) {
     okControl(cr);
 }
 
-void paintSingleBattle(cairo_t* cr, const AssetSpec&) {
+void paintSingleBattle(cairo_t* cr, const Asset&) {
     paintResults(cr, "Battle Results", gold);
 }
-void paintStoryProgress(cairo_t* cr, const AssetSpec&) {
+void paintStoryProgress(cairo_t* cr, const Asset&) {
     paintResults(cr, "Stage Cleared!", gold);
 }
-void paintStoryFinal(cairo_t* cr, const AssetSpec&) {
+void paintStoryFinal(cairo_t* cr, const Asset&) {
     paintResults(cr, "Story Complete!", yellow);
     // A gold border for the finished tale.
     cairo_rectangle(cr, 3, 3, kStageW - 6, kStageH - 6);
@@ -160,16 +160,16 @@ void paintStats(cairo_t* cr, const char* title) {
     okControl(cr);
 }
 
-void paintSingleStats(cairo_t* cr, const AssetSpec&) {
+void paintSingleStats(cairo_t* cr, const Asset&) {
     paintStats(cr, "One Player");
 }
-void paintOnlineStats(cairo_t* cr, const AssetSpec&) {
+void paintOnlineStats(cairo_t* cr, const Asset&) {
     paintStats(cr, "Two Players");
 }
 
 // Online results: portraits at (100, 168) and (380, 168), score columns at x 175 and 305 with
 // the labels between them, totals at (130, 250) and (350, 250), medals at (60, 100), (420, 100).
-void paintOnlineResults(cairo_t* cr, const AssetSpec&) {
+void paintOnlineResults(cairo_t* cr, const Asset&) {
     board(cr);
     panel(cr, 140, 122, 200, 96, hex(0x3a2418));
     const std::array<std::pair<const char*, Rgb>, 4> rows{{{"Combat", hex(0xff8a7a)},

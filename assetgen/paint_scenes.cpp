@@ -47,7 +47,7 @@ void selectControls(cairo_t* cr, const char* confirm) {
 
 // --- title ---
 
-void paintTitleBackground(cairo_t* cr, const AssetSpec& s) {
+void paintTitleBackground(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double, double) {
         paintTavern(cr, f == 1 ? 0 : f - 2);
         if (f == 1)
@@ -174,16 +174,16 @@ void loadingPicture(cairo_t* cr, int stage) {
 
 // --- story ---
 
-void paintIntroTavern(cairo_t* cr, const AssetSpec&) {
+void paintIntroTavern(cairo_t* cr, const Asset&) {
     paintTavern(cr, 2);
 }
 
-void paintIntroVoid(cairo_t* cr, const AssetSpec&) {
+void paintIntroVoid(cairo_t* cr, const Asset&) {
     paintStage(cr, 6);
     veil(cr, 0.3);
 }
 
-void paintIntroSpirit(cairo_t* cr, const AssetSpec&) {
+void paintIntroSpirit(cairo_t* cr, const Asset&) {
     paintStage(cr, 5);
     // The tide spirit rising from a pool of light.
     light(cr, 150, 130, 10, 140, hex(0xccffff), 0.9, hex(0x4c99ff));
@@ -199,7 +199,7 @@ void paintIntroSpirit(cairo_t* cr, const AssetSpec&) {
 }
 
 // The Keeper, large, on the right; the rest is clear so the background shows.
-void paintIntroCustos(cairo_t* cr, const AssetSpec&) {
+void paintIntroCustos(cairo_t* cr, const Asset&) {
     Pose p = figurePose(5, 4);
     drawFigure(cr, 5, p, 380, 314, 2.05);
 }
@@ -221,7 +221,7 @@ void dialoguePanel(cairo_t* cr, int n) {
     paragraph(cr, kDialogue[static_cast<size_t>(n - 1)], 30, top + 10, 420, style(13, paper));
 }
 
-void paintContinue(cairo_t* cr, const AssetSpec&) {
+void paintContinue(cairo_t* cr, const Asset&) {
     paintStage(cr, 6);
     veil(cr, 0.55);
     text(cr, "CONTINUE?", 240, 70, style(40, gold, Font::Serif));
@@ -238,7 +238,7 @@ void paintContinue(cairo_t* cr, const AssetSpec&) {
     zoneButton(cr, 375, 245, 72, 46, "No");
 }
 
-void paintGameOver(cairo_t* cr, const AssetSpec&) {
+void paintGameOver(cairo_t* cr, const Asset&) {
     setColour(cr, hex(0x0a0610));
     cairo_paint(cr);
     Pose p = figurePose(5, 13);
@@ -247,19 +247,19 @@ void paintGameOver(cairo_t* cr, const AssetSpec&) {
     text(cr, "The Void Gate stays open...", 180, 184, style(15, parchment));
 }
 
-void paintEndingFront(cairo_t* cr, const AssetSpec&) {
+void paintEndingFront(cairo_t* cr, const Asset&) {
     paintStage(cr, 6);
     veil(cr, 0.2);
 }
 
-void paintEndingBack(cairo_t* cr, const AssetSpec&) {
+void paintEndingBack(cairo_t* cr, const Asset&) {
     // Dawn over the harbour once the gate has closed.
     paintStage(cr, 1);
     light(cr, 240, 40, 10, 300, hex(0xffffe6), 0.7, hex(0xffe699));
 }
 
 // The moon slides over the sun, and the corona flares.
-void paintEclipse(cairo_t* cr, const AssetSpec& s) {
+void paintEclipse(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         const double t = (f - 1) / 5.0;
         const double cx = w / 2, cy = h / 2, r = h * 0.36;
@@ -272,7 +272,7 @@ void paintEclipse(cairo_t* cr, const AssetSpec& s) {
     });
 }
 
-void paintEndingFigures(cairo_t* cr, const AssetSpec& s) {
+void paintEndingFigures(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         if (f > 38)
             return;
@@ -293,7 +293,7 @@ void paintEndingFigures(cairo_t* cr, const AssetSpec& s) {
     });
 }
 
-void paintCredits(cairo_t* cr, const AssetSpec& s) {
+void paintCredits(cairo_t* cr, const Asset& s) {
     const double w = s.width;
     roundedRect(cr, 4, 4, w - 8, s.height - 8, 16);
     setColour(cr, ink, 0.72);
@@ -330,7 +330,7 @@ void paintCredits(cairo_t* cr, const AssetSpec& s) {
 
 // --- online rooms ---
 
-void paintLobby(cairo_t* cr, const AssetSpec&) {
+void paintLobby(cairo_t* cr, const Asset&) {
     paintTavern(cr, 1);
     veil(cr, 0.3);
     // Left: room code, search countdown and status; right: the tips board.
@@ -342,7 +342,7 @@ void paintLobby(cairo_t* cr, const AssetSpec&) {
     text(cr, "NOTICE BOARD", 351, 42, style(13, gold));
 }
 
-void paintRoomCode(cairo_t* cr, const AssetSpec&) {
+void paintRoomCode(cairo_t* cr, const Asset&) {
     paintTavern(cr, 1);
     veil(cr, 0.45);
     text(cr, "Enter the Room Code", 240, 28, style(20, gold, Font::Serif));
@@ -357,15 +357,15 @@ void paintRoomCode(cairo_t* cr, const AssetSpec&) {
 void addScenePainters(PainterTable& t) {
     t[assets::titleBackground().path] = paintTitleBackground;
     for (int n = 1; n <= 10; ++n)
-        t[assets::characterSelectPage(n).path] = [n](cairo_t* cr, const AssetSpec&) {
+        t[assets::characterSelectPage(n).path] = [n](cairo_t* cr, const Asset&) {
             characterPage(cr, n);
         };
     for (int n = 1; n <= 6; ++n) {
-        t[assets::stagePicture(n).path] = [n](cairo_t* cr, const AssetSpec&) { paintStage(cr, n); };
-        t[assets::stageSelectPage(n).path] = [n](cairo_t* cr, const AssetSpec&) {
+        t[assets::stagePicture(n).path] = [n](cairo_t* cr, const Asset&) { paintStage(cr, n); };
+        t[assets::stageSelectPage(n).path] = [n](cairo_t* cr, const Asset&) {
             stageSelectPage(cr, n);
         };
-        t[assets::loadingPicture(n).path] = [n](cairo_t* cr, const AssetSpec&) {
+        t[assets::loadingPicture(n).path] = [n](cairo_t* cr, const Asset&) {
             loadingPicture(cr, n);
         };
     }
@@ -374,7 +374,7 @@ void addScenePainters(PainterTable& t) {
     t[assets::introSpirit().path] = paintIntroSpirit;
     t[assets::introCustos().path] = paintIntroCustos;
     for (int n = 1; n <= 4; ++n)
-        t[assets::dialogue(n).path] = [n](cairo_t* cr, const AssetSpec&) { dialoguePanel(cr, n); };
+        t[assets::dialogue(n).path] = [n](cairo_t* cr, const Asset&) { dialoguePanel(cr, n); };
     t[assets::continuePicture().path] = paintContinue;
     t[assets::gameOverPicture().path] = paintGameOver;
     t[assets::endingFront().path] = paintEndingFront;

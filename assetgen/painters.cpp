@@ -12,7 +12,7 @@ PainterTable allPainters() {
     return t;
 }
 
-void paintPlaceholder(cairo_t* cr, const AssetSpec& spec) {
+void paintPlaceholder(cairo_t* cr, const Asset& asset) {
     auto cell = [&](int frame, double w, double h) {
         setColour(cr, frame % 2 ? hex(0x6a4a8a) : hex(0x4a6a8a));
         cairo_rectangle(cr, 1, 1, w - 2, h - 2);
@@ -21,10 +21,10 @@ void paintPlaceholder(cairo_t* cr, const AssetSpec& spec) {
         st.size = std::min(w, h) * 0.4;
         text(cr, std::to_string(frame), w / 2, h / 2, st);
     };
-    if (spec.kind == AssetKind::Sheet)
-        forEachFrame(cr, spec, cell);
+    if (asset.kind == AssetKind::Sheet)
+        forEachFrame(cr, asset, cell);
     else
-        cell(1, spec.width, spec.height);
+        cell(1, asset.width, asset.height);
 }
 
 } // namespace tov::assetgen

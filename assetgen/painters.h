@@ -11,7 +11,7 @@
 namespace tov::assetgen {
 
 // Draws the whole picture or sheet onto a cleared surface of exactly the catalogue entry's size.
-using Painter = std::function<void(cairo_t*, const AssetSpec&)>;
+using Painter = std::function<void(cairo_t*, const Asset&)>;
 using PainterTable = std::unordered_map<std::string, Painter>;
 
 // Each group of pictures registers its painters.
@@ -24,6 +24,6 @@ void addResultPainters(PainterTable& t);
 PainterTable allPainters();
 
 // Stands in for a picture that has no painter yet: each frame numbered, so geometry still holds.
-void paintPlaceholder(cairo_t* cr, const AssetSpec& spec);
+void paintPlaceholder(cairo_t* cr, const Asset& asset);
 
 } // namespace tov::assetgen

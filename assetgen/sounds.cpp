@@ -332,7 +332,7 @@ Synth musicOf(music::Piece p) {
 
 SynthTable allSynths() {
     SynthTable t;
-    auto add = [&t](const AssetSpec& a, Synth s) { t[a.path] = std::move(s); };
+    auto add = [&t](const Asset& a, Synth s) { t[a.path] = std::move(s); };
     add(sfx::uiOk(), uiOk);
     add(sfx::uiError(), uiError);
     add(sfx::uiCardDeal(), uiCardDeal);

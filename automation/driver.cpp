@@ -108,12 +108,12 @@ void Driver::collectObjects(const Node& n, json& out, int depth) const {
         o["name"] = n.name;
     if (n.kind() == NodeKind::Sprite) {
         const auto& s = static_cast<const Sprite&>(n);
-        o["sheet"] = s.spec().path;
+        o["sheet"] = s.asset().path;
         o["sequence"] = s.sequence();
         o["frame"] = s.frame();
         o["playing"] = s.playing();
     } else if (n.kind() == NodeKind::Image) {
-        o["image"] = static_cast<const Image&>(n).spec().path;
+        o["image"] = static_cast<const Image&>(n).asset().path;
     } else if (n.kind() == NodeKind::Text) {
         o["text"] = static_cast<const Text&>(n).text();
     }

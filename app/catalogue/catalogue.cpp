@@ -41,8 +41,8 @@ Sequence anim(std::string name, std::vector<int> frames, int timeMs, int loops) 
 
 constexpr int kOnce = 1, kEndless = 0;
 
-AssetSpec image(std::string path, int w, int h) {
-    AssetSpec a;
+Asset image(std::string path, int w, int h) {
+    Asset a;
     a.path = std::move(path);
     a.kind = AssetKind::Image;
     a.width = w;
@@ -51,13 +51,13 @@ AssetSpec image(std::string path, int w, int h) {
 }
 
 // A full-screen picture: the 480 x 320 stage.
-AssetSpec screen(std::string path) {
+Asset screen(std::string path) {
     return image(std::move(path), 480, 320);
 }
 
-AssetSpec sheet(std::string path, int frameW, int frameH, int frames, int w, int h,
-                std::vector<Sequence> seqs) {
-    AssetSpec a;
+Asset sheet(std::string path, int frameW, int frameH, int frames, int w, int h,
+            std::vector<Sequence> seqs) {
+    Asset a;
     a.path = std::move(path);
     a.kind = AssetKind::Sheet;
     a.width = w;
@@ -69,16 +69,16 @@ AssetSpec sheet(std::string path, int frameW, int frameH, int frames, int w, int
     return a;
 }
 
-AssetSpec sound(std::string name) {
-    AssetSpec a;
+Asset sound(std::string name) {
+    Asset a;
     a.path = std::move(name);
     a.kind = AssetKind::Sound;
     return a;
 }
 
 // The same file seen with another screen's sequence names.
-AssetSpec view(const AssetSpec& base, std::vector<Sequence> seqs) {
-    AssetSpec a = base;
+Asset view(const Asset& base, std::vector<Sequence> seqs) {
+    Asset a = base;
     a.sequences = std::move(seqs);
     return a;
 }
@@ -127,7 +127,7 @@ std::vector<Sequence> numbered(int n, bool reversed = false) {
 
 // The long-button sheet: 2 x 4 frames. Left column the back arrow (1, pressed 3) and the Prev
 // label (5, pressed 7); right column Share (2, pressed 4) and Next (6, pressed 8).
-AssetSpec longButtons(std::vector<Sequence> seqs) {
+Asset longButtons(std::vector<Sequence> seqs) {
     return sheet("cooked/ui/longbuttons.png", 136, 48, 8, 272, 192, std::move(seqs));
 }
 
@@ -148,7 +148,7 @@ std::vector<Sequence> figureSequences() {
     };
 }
 
-AssetSpec figureSheet(std::string path) {
+Asset figureSheet(std::string path) {
     using namespace tov::rules;
     return sheet(std::move(path), kFigureFrameW, kFigureFrameH, kFigureFrames, kFigureSheetW,
                  kFigureSheetH, figureSequences());
@@ -207,21 +207,21 @@ std::string stageFile(const char* folder, int n) {
 // --- the table ---
 
 struct Catalogue {
-    std::vector<AssetSpec> files; // one per file: what the generator writes
-    std::vector<AssetSpec> views; // further sequence sets over a file of `files`
+    std::vector<Asset> files; // one per file: what the generator writes
+    std::vector<Asset> views; // further sequence sets over a file of `files`
 
     using Index = size_t;
-    Index add(AssetSpec a) {
+    Index add(Asset a) {
         files.push_back(std::move(a));
         return files.size() - 1;
     }
     // A view lives in `views`; its index is offset so one lookup serves both.
     static constexpr Index kViewBase = 1u << 20;
-    Index addView(const AssetSpec& base, std::vector<Sequence> seqs) {
+    Index addView(const Asset& base, std::vector<Sequence> seqs) {
         views.push_back(view(base, std::move(seqs)));
         return kViewBase + views.size() - 1;
     }
-    const AssetSpec& at(Index i) const { return i >= kViewBase ? views[i - kViewBase] : files[i]; }
+    const Asset& at(Index i) const { return i >= kViewBase ? views[i - kViewBase] : files[i]; }
     template <size_t N, class F> std::array<Index, N> addEach(F make) {
         std::array<Index, N> ids{};
         for (size_t i = 0; i < N; ++i)
@@ -471,19 +471,19 @@ struct Catalogue {
     Index storyEndB = add(sound("cs-storyendb.wav"));
 
     // Built last, once every entry is in place.
-    std::vector<const AssetSpec*> uses = collectUses();
-    std::unordered_map<std::string_view, const AssetSpec*> byPath = indexByPath();
+    std::vector<const Asset*> uses = collectUses();
+    std::unordered_map<std::string_view, const Asset*> byPath = indexByPath();
 
-    std::vector<const AssetSpec*> collectUses() const {
-        std::vector<const AssetSpec*> v;
+    std::vector<const Asset*> collectUses() const {
+        std::vector<const Asset*> v;
         for (const auto& f : files)
             v.push_back(&f);
         for (const auto& w : views)
             v.push_back(&w);
         return v;
     }
-    std::unordered_map<std::string_view, const AssetSpec*> indexByPath() const {
-        std::unordered_map<std::string_view, const AssetSpec*> m;
+    std::unordered_map<std::string_view, const Asset*> indexByPath() const {
+        std::unordered_map<std::string_view, const Asset*> m;
         for (const auto& f : files)
             m.emplace(f.path, &f);
         return m;
@@ -493,7 +493,7 @@ struct Catalogue {
 class CatalogueRegistry final : public AssetRegistry {
   public:
     explicit CatalogueRegistry(const Catalogue& c) : c_(c) {}
-    const AssetSpec* find(std::string_view path) const override {
+    const Asset* find(std::string_view path) const override {
         auto it = c_.byPath.find(path);
         return it == c_.byPath.end() ? nullptr : it->second;
     }
@@ -508,16 +508,16 @@ const Catalogue& cat() {
     return c;
 }
 
-template <size_t N> const AssetSpec& pick(const std::array<Catalogue::Index, N>& ids, int n) {
+template <size_t N> const Asset& pick(const std::array<Catalogue::Index, N>& ids, int n) {
     return cat().at(ids[static_cast<size_t>(std::clamp(n, 1, static_cast<int>(N)) - 1)]);
 }
 
 } // namespace
 
-const std::vector<AssetSpec>& all() {
+const std::vector<Asset>& all() {
     return cat().files;
 }
-const std::vector<const AssetSpec*>& everyUse() {
+const std::vector<const Asset*>& everyUse() {
     return cat().uses;
 }
 const AssetRegistry& registry() {
@@ -527,11 +527,11 @@ const AssetRegistry& registry() {
 
 // One line per accessor: the name a screen uses and the table entry behind it.
 #define TOV_ENTRY(fn, member)                                                                      \
-    const AssetSpec& fn() {                                                                        \
+    const Asset& fn() {                                                                            \
         return cat().at(cat().member);                                                             \
     }
 #define TOV_NUMBERED(fn, member)                                                                   \
-    const AssetSpec& fn(int n) {                                                                   \
+    const Asset& fn(int n) {                                                                       \
         return pick(cat().member, n);                                                              \
     }
 
@@ -567,7 +567,7 @@ TOV_ENTRY(explosion, explosion)
 TOV_ENTRY(finalBattle, finalBattle)
 TOV_ENTRY(thinkIndicator, pvpthink)
 
-const AssetSpec& combatText(CombatText kind) {
+const Asset& combatText(CombatText kind) {
     const Catalogue& c = cat();
     switch (kind) {
     case CombatText::Score:
@@ -606,7 +606,7 @@ TOV_ENTRY(eclipse, eclipse)
 TOV_ENTRY(endingFigures, endingFigures)
 TOV_ENTRY(credits, credits)
 
-const AssetSpec& smallDigits(DigitColour colour) {
+const Asset& smallDigits(DigitColour colour) {
     const Catalogue& c = cat();
     switch (colour) {
     case DigitColour::White:

@@ -10,157 +10,156 @@
 namespace tov::assets {
 
 // One entry per file, in a fixed order (the generator writes them in this order).
-const std::vector<AssetSpec>& all();
+const std::vector<Asset>& all();
 // Every entry a screen can ask for: the files of all() plus the screen-specific views of a
 // shared sheet (same path and geometry, the sequences one screen names).
-const std::vector<const AssetSpec*>& everyUse();
+const std::vector<const Asset*>& everyUse();
 // Finds a file of all() by its path.
 const AssetRegistry& registry();
 
 // Character-indexed accessors take 1..9 and clamp other values into that range, like the roster.
 
 // --- start-up and title ---------------------------------------------------------------------
-const AssetSpec& logo();            // "effect": 79 steps in 4000 ms
-const AssetSpec& titleBackground(); // "start", "play"; also behind the credits
-const AssetSpec& titleLogo();       // "effect"
-const AssetSpec& socialButton();    // "effect"
-const AssetSpec& musicToggle();     // "on", "off"
-const AssetSpec& menuLabels();      // one sequence per label, "h" + name highlighted
+const Asset& logo();            // "effect": 79 steps in 4000 ms
+const Asset& titleBackground(); // "start", "play"; also behind the credits
+const Asset& titleLogo();       // "effect"
+const Asset& socialButton();    // "effect"
+const Asset& musicToggle();     // "on", "off"
+const Asset& menuLabels();      // one sequence per label, "h" + name highlighted
 
 // The long-button sheet, once per way the screens name its frames.
-const AssetSpec& longButtonsTitle(); // back: PrevStart/PrevPress (1000 ms); ShareStart/SharePress
-const AssetSpec&
-longButtonsIntro(); // story introduction's next arrow: PrevStart/PrevPress (500 ms)
-const AssetSpec& longButtonsEnding();  // ending and credits next arrow: off/on
-const AssetSpec& longButtonsResults(); // results and statistics: Share/Next/Prev Start/Press
-inline const AssetSpec& longButtonsLobby() {
+const Asset& longButtonsTitle();   // back: PrevStart/PrevPress (1000 ms); ShareStart/SharePress
+const Asset& longButtonsIntro();   // story introduction's next arrow: PrevStart/PrevPress (500 ms)
+const Asset& longButtonsEnding();  // ending and credits next arrow: off/on
+const Asset& longButtonsResults(); // results and statistics: Share/Next/Prev Start/Press
+inline const Asset& longButtonsLobby() {
     return longButtonsTitle(); // the lobby's Cancel and challenge use the title's names
 }
-const AssetSpec& roomCodeButtons(); // backStart/backPress, delStart/delPress, okStart/okPress
+const Asset& roomCodeButtons(); // backStart/backPress, delStart/delPress, okStart/okPress
 
 // --- duel -----------------------------------------------------------------------------------
-const AssetSpec& cards();
-const AssetSpec& beginBanner();
-const AssetSpec& comboBanner();
-const AssetSpec& victoryBanner();
-const AssetSpec& defeatBanner();
-const AssetSpec& controlBar(); // "normal", "done", "spell"
-const AssetSpec& healEffect();
-const AssetSpec& shieldEffect();
-const AssetSpec& spellPointEffect();
-const AssetSpec& healthFrame();         // plain, frames 1 (full) .. 25 (empty)
-const AssetSpec& healthFrameShielded(); // the same levels, shielded look
-const AssetSpec& healthDigits();        // white: "0".."9", "/", "b"
-const AssetSpec& shieldDigits();        // dark, same layout
-const AssetSpec& spellPointBar();       // "0".."3"
-const AssetSpec& heart();       // duel: normal, normalestart, middle, critical, arrest, dead;
-                                // continue screen: normal1..normal3, continue
-const AssetSpec& timerDigits(); // "1".."9", "0", "b"
+const Asset& cards();
+const Asset& beginBanner();
+const Asset& comboBanner();
+const Asset& victoryBanner();
+const Asset& defeatBanner();
+const Asset& controlBar(); // "normal", "done", "spell"
+const Asset& healEffect();
+const Asset& shieldEffect();
+const Asset& spellPointEffect();
+const Asset& healthFrame();         // plain, frames 1 (full) .. 25 (empty)
+const Asset& healthFrameShielded(); // the same levels, shielded look
+const Asset& healthDigits();        // white: "0".."9", "/", "b"
+const Asset& shieldDigits();        // dark, same layout
+const Asset& spellPointBar();       // "0".."3"
+const Asset& heart();               // duel: normal, normalestart, middle, critical, arrest, dead;
+                                    // continue screen: normal1..normal3, continue
+const Asset& timerDigits();         // "1".."9", "0", "b"
 
 // The floating numbers: one view per row of the sheet, each with "0".."9" and its sign "s"
 // (the spell-point row has only "1" and "s").
 enum class CombatText { Score, Damage, Shield, SpellPoints, Health };
-const AssetSpec& combatText(CombatText kind);
+const Asset& combatText(CombatText kind);
 
-const AssetSpec& explosion();      // behind a combo's damage number
-const AssetSpec& finalBattle();    // the story's last-stage banner
-const AssetSpec& thinkIndicator(); // networked duel, waiting for the opponent
+const Asset& explosion();      // behind a combo's damage number
+const Asset& finalBattle();    // the story's last-stage banner
+const Asset& thinkIndicator(); // networked duel, waiting for the opponent
 
-const AssetSpec& stagePicture(int stage); // 1..6, clamped
+const Asset& stagePicture(int stage); // 1..6, clamped
 
-const AssetSpec& figure(int character);         // the figure sheet
-const AssetSpec& opponentFigure(int character); // the same figure marked as the online opponent
-const AssetSpec& spellEffect(int character);
-const AssetSpec& attackEffect(int character);
+const Asset& figure(int character);         // the figure sheet
+const Asset& opponentFigure(int character); // the same figure marked as the online opponent
+const Asset& spellEffect(int character);
+const Asset& attackEffect(int character);
 
 // --- menus, story, ending -------------------------------------------------------------------
-const AssetSpec& characterSelectPage(int page); // 1..10; 10 is the locked character
-const AssetSpec& stageSelectPage(int stage);    // 1..6
-const AssetSpec& loadingPicture(int stage);     // 1..6
+const Asset& characterSelectPage(int page); // 1..10; 10 is the locked character
+const Asset& stageSelectPage(int stage);    // 1..6
+const Asset& loadingPicture(int stage);     // 1..6
 
-const AssetSpec& introTavern();
-const AssetSpec& introVoid();
-const AssetSpec& introSpirit();
-const AssetSpec& introCustos();   // the final foe, above the three backgrounds
-const AssetSpec& dialogue(int n); // 1..4: the three introduction panels and the ending's
-const AssetSpec& continuePicture();
-const AssetSpec& gameOverPicture();
-const AssetSpec& endingFront();   // before the flash
-const AssetSpec& endingBack();    // after the flash
-const AssetSpec& eclipse();       // "event"
-const AssetSpec& endingFigures(); // ending "1a".."9b"; statistics portraits "1".."10"
-const AssetSpec& credits();
+const Asset& introTavern();
+const Asset& introVoid();
+const Asset& introSpirit();
+const Asset& introCustos();   // the final foe, above the three backgrounds
+const Asset& dialogue(int n); // 1..4: the three introduction panels and the ending's
+const Asset& continuePicture();
+const Asset& gameOverPicture();
+const Asset& endingFront();   // before the flash
+const Asset& endingBack();    // after the flash
+const Asset& eclipse();       // "event"
+const Asset& endingFigures(); // ending "1a".."9b"; statistics portraits "1".."10"
+const Asset& credits();
 
 // --- results and statistics -----------------------------------------------------------------
 enum class DigitColour { White, Red, Blue, Yellow, Green };
-const AssetSpec& smallDigits(DigitColour colour); // "0".."9", "b"
-const AssetSpec& largeDigits();                   // "1".."9", "0", "b"
-const AssetSpec& rankNumbers();                   // "1".."8"
-const AssetSpec& difficultyCaptions();            // "1".."3" by difficulty
-const AssetSpec& windowCaptions();                // online statistics: "1" recent, "2" all
-const AssetSpec& medals();                        // "1".."40"
-const AssetSpec& onlineStatMedals();              // "1".."8" by rank
-const AssetSpec& modeLabels();    // "Story", "Single Battle", "Matchmaking", "Direct Link"
-const AssetSpec& outcomeBanner(); // "V", "D"
-const AssetSpec& watermark();
+const Asset& smallDigits(DigitColour colour); // "0".."9", "b"
+const Asset& largeDigits();                   // "1".."9", "0", "b"
+const Asset& rankNumbers();                   // "1".."8"
+const Asset& difficultyCaptions();            // "1".."3" by difficulty
+const Asset& windowCaptions();                // online statistics: "1" recent, "2" all
+const Asset& medals();                        // "1".."40"
+const Asset& onlineStatMedals();              // "1".."8" by rank
+const Asset& modeLabels();    // "Story", "Single Battle", "Matchmaking", "Direct Link"
+const Asset& outcomeBanner(); // "V", "D"
+const Asset& watermark();
 
-const AssetSpec& singleBattleResultsBackground();
-const AssetSpec& storyProgressResultsBackground();
-const AssetSpec& storyFinalResultsBackground();
-const AssetSpec& singleStatsBackground();
-const AssetSpec& onlineStatsBackground();
-const AssetSpec& onlineResultsBackground();
+const Asset& singleBattleResultsBackground();
+const Asset& storyProgressResultsBackground();
+const Asset& storyFinalResultsBackground();
+const Asset& singleStatsBackground();
+const Asset& onlineStatsBackground();
+const Asset& onlineResultsBackground();
 
 // --- online ---------------------------------------------------------------------------------
-const AssetSpec& lobbyBackground();
-const AssetSpec& roomCodeBackground();
-const AssetSpec& darkDigits();    // the lobby's search countdown: "1".."9", "0", "b"
-const AssetSpec& keypad();        // "on" lit, "off"
-const AssetSpec& keypadOverlay(); // the key letters, over the key sprites
-const AssetSpec& codeLetters();   // "A".."Z", "?", "!", "_", "-"
+const Asset& lobbyBackground();
+const Asset& roomCodeBackground();
+const Asset& darkDigits();    // the lobby's search countdown: "1".."9", "0", "b"
+const Asset& keypad();        // "on" lit, "off"
+const Asset& keypadOverlay(); // the key letters, over the key sprites
+const Asset& codeLetters();   // "A".."Z", "?", "!", "_", "-"
 
 // --- sounds ---------------------------------------------------------------------------------
 namespace sounds {
-const AssetSpec& uiOk();
-const AssetSpec& uiError();
-const AssetSpec& uiCardDeal();
-const AssetSpec& uiSpell();
-const AssetSpec& uiCardSel();
-const AssetSpec& uiCardDesel();
-const AssetSpec& uiFinalHit();
-const AssetSpec& uiLowHp();
-const AssetSpec& uiVictory();
-const AssetSpec& uiDefeat();
-const AssetSpec& uiBegin();
-const AssetSpec& uiMenuFwd();
-const AssetSpec& uiMenuBack();
-const AssetSpec& uiMenuSel();
-const AssetSpec& uiStatCount();
-const AssetSpec& uiRankUp();
+const Asset& uiOk();
+const Asset& uiError();
+const Asset& uiCardDeal();
+const Asset& uiSpell();
+const Asset& uiCardSel();
+const Asset& uiCardDesel();
+const Asset& uiFinalHit();
+const Asset& uiLowHp();
+const Asset& uiVictory();
+const Asset& uiDefeat();
+const Asset& uiBegin();
+const Asset& uiMenuFwd();
+const Asset& uiMenuBack();
+const Asset& uiMenuSel();
+const Asset& uiStatCount();
+const Asset& uiRankUp();
 
-const AssetSpec& effectShield();
-const AssetSpec& effectHeal();
-const AssetSpec& effectSp();
-const AssetSpec& effectCombo();
-const AssetSpec& effectShieldEnemy();
-const AssetSpec& effectHealEnemy();
-const AssetSpec& effectSpEnemy();
-const AssetSpec& effectComboEnemy();
-const AssetSpec& effectDie();
-const AssetSpec& effectHitLow();
-const AssetSpec& effectHitMed();
-const AssetSpec& effectHitHigh();
-const AssetSpec& spellSound(int character);  // the roster's spell sound
-const AssetSpec& attackSound(int character); // the roster's attack sound
+const Asset& effectShield();
+const Asset& effectHeal();
+const Asset& effectSp();
+const Asset& effectCombo();
+const Asset& effectShieldEnemy();
+const Asset& effectHealEnemy();
+const Asset& effectSpEnemy();
+const Asset& effectComboEnemy();
+const Asset& effectDie();
+const Asset& effectHitLow();
+const Asset& effectHitMed();
+const Asset& effectHitHigh();
+const Asset& spellSound(int character);  // the roster's spell sound
+const Asset& attackSound(int character); // the roster's attack sound
 
-const AssetSpec& mpConnect();
+const Asset& mpConnect();
 
-const AssetSpec& stageMusic(int stage); // "BGM01.wav".."BGM06.wav"
-const AssetSpec& titleTrack();
-const AssetSpec& tavernBookLoop();
-const AssetSpec& storyBegin();
-const AssetSpec& storyEndA(); // played once
-const AssetSpec& storyEndB(); // looped after it
+const Asset& stageMusic(int stage); // "BGM01.wav".."BGM06.wav"
+const Asset& titleTrack();
+const Asset& tavernBookLoop();
+const Asset& storyBegin();
+const Asset& storyEndA(); // played once
+const Asset& storyEndB(); // looped after it
 } // namespace sounds
 
 } // namespace tov::assets

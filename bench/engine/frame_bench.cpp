@@ -20,17 +20,17 @@ struct DuelSizedScene {
             useHeadlessGraphics(engine);
         Group& stage = engine.display.stage();
         // The duel's sheets: both figures, their spells and attacks, the cards, the HUD.
-        const AssetSpec* sheets[] = {&assets::figure(1),       &assets::figure(6),
-                                     &assets::spellEffect(1),  &assets::attackEffect(6),
-                                     &assets::cards(),         &assets::heart(),
-                                     &assets::spellPointBar(), &assets::healthFrame(),
-                                     &assets::controlBar(),    &assets::timerDigits()};
+        const Asset* sheets[] = {&assets::figure(1),       &assets::figure(6),
+                                 &assets::spellEffect(1),  &assets::attackEffect(6),
+                                 &assets::cards(),         &assets::heart(),
+                                 &assets::spellPointBar(), &assets::healthFrame(),
+                                 &assets::controlBar(),    &assets::timerDigits()};
         for (int i = 0; i < 100; ++i) {
-            const AssetSpec& spec = *sheets[i % std::size(sheets)];
+            const Asset& asset = *sheets[i % std::size(sheets)];
             Sprite* s =
-                engine.display.newSprite(stage, spec, 24.0 + (i % 10) * 48, 16.0 + (i / 10) * 32);
+                engine.display.newSprite(stage, asset, 24.0 + (i % 10) * 48, 16.0 + (i / 10) * 32);
             // Pick a moving sequence where the sheet has one.
-            for (const auto& seq : spec.sequences)
+            for (const auto& seq : asset.sequences)
                 if (seq.frames.size() > 1 && seq.timeMs > 0 && seq.loops == 0) {
                     s->setSequence(seq.name);
                     break;

@@ -59,7 +59,7 @@ void DuelScreen::build() {
     const rules::Character& me = duel_.player.row();
     const rules::Character& foe = duel_.enemy.row();
     namespace s = assets::sounds;
-    for (const AssetSpec* spec : {
+    for (const Asset* asset : {
              &s::uiOk(),
              &s::uiError(),
              &s::uiCardDeal(),
@@ -89,8 +89,8 @@ void DuelScreen::build() {
              &s::attackSound(foe.index),
              &s::stageMusic(config_.stage),
          }) {
-        if (!sounds_.count(spec->path)) { // both sides may be the same character online
-            sounds_[spec->path] = loadSound(*spec);
+        if (!sounds_.count(asset->path)) { // both sides may be the same character online
+            sounds_[asset->path] = loadSound(*asset);
         }
     }
     audio().play(sounds_[s::uiLowHp().path],
@@ -118,7 +118,7 @@ void DuelScreen::tearDown() {
     view_.reset();
 }
 
-void DuelScreen::play(const AssetSpec& sound) {
+void DuelScreen::play(const Asset& sound) {
     playSoundOn(sound.path, 0);
 }
 

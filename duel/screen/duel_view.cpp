@@ -39,7 +39,7 @@ bool isOneShot(const std::string& sequence) {
     return sequence != "idle" && sequence != "casting" && sequence != "defeat";
 }
 
-const AssetSpec& numberSheet(rules::NumberKind kind) {
+const Asset& numberSheet(rules::NumberKind kind) {
     using assets::CombatText;
     switch (kind) {
     case rules::NumberKind::Health:
@@ -60,9 +60,9 @@ DuelView::DuelView(Display& display, ScopeId scope, Random& random, const DuelCo
     : display_(display), scope_(scope), random_(random), config_(config), hooks_(std::move(hooks)) {
 }
 
-Sprite* DuelView::effectSprite(Group& root, const AssetSpec& spec, double x, double y,
-                               bool mirrored, const std::string& name) {
-    Sprite* s = display_.newSprite(root, spec, x, y);
+Sprite* DuelView::effectSprite(Group& root, const Asset& asset, double x, double y, bool mirrored,
+                               const std::string& name) {
+    Sprite* s = display_.newSprite(root, asset, x, y);
     s->name = name;
     s->visible = false;
     if (mirrored) {
@@ -140,9 +140,8 @@ void DuelView::buildSide(Group& root, Side side, const rules::SideState& s) {
     const bool enemy = side == Side::Enemy;
     const rules::Character& row = s.row();
     SideObjects& o = of(side);
-    const AssetSpec& sheet = enemy && config_.opponentUsesPvpSheet
-                                 ? assets::opponentFigure(s.character)
-                                 : assets::figure(s.character);
+    const Asset& sheet = enemy && config_.opponentUsesPvpSheet ? assets::opponentFigure(s.character)
+                                                               : assets::figure(s.character);
     o.homeX = enemy ? rules::kEnemyFigureX : rules::kPlayerFigureX;
     o.figure = display_.newSprite(root, sheet, o.homeX, rules::kFigureY);
     o.figure->name = std::string(sideName(side)) + "Figure";
@@ -353,7 +352,7 @@ void DuelView::refreshSide(Side side, const rules::SideState& s) {
     const std::string points = std::to_string(std::clamp(s.currSP, 0, 3));
     if (o.spellBar->sequence() != points) {
         o.spellBar->setSequence(points);
-        if (o.spellBar->spec().sequence(points)->timeMs > 0) {
+        if (o.spellBar->asset().sequence(points)->timeMs > 0) {
             o.spellBar->play(); // only "3" moves: the full bar flickers
         }
     }
@@ -511,7 +510,7 @@ void DuelView::throwNumber(const rules::FloatingNumber& number, Side actor) {
         boom->name = "explosion";
     }
     const NumberLayout layout = numberLayout(number.value, over);
-    const AssetSpec& sheet = numberSheet(number.kind);
+    const Asset& sheet = numberSheet(number.kind);
     for (int i = 0; i < layout.count; ++i) {
         Sprite* glyph =
             display_.newSprite(*group, sheet, layout.x[static_cast<size_t>(i)], kNumberY);

@@ -92,7 +92,7 @@ class DuelView {
     SideObjects& of(rules::Side side) { return side == rules::Side::Player ? player_ : enemy_; }
     void buildSide(Group& root, rules::Side side, const rules::SideState& s);
     void buildSideHud(Group& hud, rules::Side side);
-    Sprite* effectSprite(Group& root, const AssetSpec& spec, double x, double y, bool mirrored,
+    Sprite* effectSprite(Group& root, const Asset& asset, double x, double y, bool mirrored,
                          const std::string& name);
     void buildHud(Group& root);
     void buildControls(Group& root);

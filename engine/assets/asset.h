@@ -18,7 +18,7 @@ struct Sequence {
 enum class AssetKind { Image, Sheet, Sound };
 
 // One file the game may load, with the geometry it must have.
-struct AssetSpec {
+struct Asset {
     std::string path; // relative to the resource folder: "cooked/ui/cards.png", "ui-ok.wav"
     AssetKind kind = AssetKind::Image;
     int width = 0; // whole picture or sheet, in pixels
@@ -40,7 +40,7 @@ struct AssetSpec {
 class AssetRegistry {
   public:
     virtual ~AssetRegistry() = default;
-    virtual const AssetSpec* find(std::string_view path) const = 0;
+    virtual const Asset* find(std::string_view path) const = 0;
 };
 
 } // namespace tov

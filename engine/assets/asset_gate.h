@@ -13,16 +13,16 @@ namespace tov {
 class AssetGate {
   public:
     void setRegistry(const AssetRegistry* r) { registry_ = r; }
-    bool admit(const AssetSpec& spec) {
+    bool admit(const Asset& asset) {
         if (!registry_)
             return true;
-        const AssetSpec* known = registry_->find(spec.path);
-        if (known && known->kind == spec.kind && known->width == spec.width &&
-            known->height == spec.height)
+        const Asset* known = registry_->find(asset.path);
+        if (known && known->kind == asset.kind && known->width == asset.width &&
+            known->height == asset.height)
             return true;
         std::string msg =
-            known ? "asset " + spec.path + " loaded with a geometry the catalogue does not give"
-                  : "asset " + spec.path + " is not in the catalogue";
+            known ? "asset " + asset.path + " loaded with a geometry the catalogue does not give"
+                  : "asset " + asset.path + " is not in the catalogue";
         std::fprintf(stderr, "tov: %s\n", msg.c_str());
         errors_.push_back(msg);
         return false;

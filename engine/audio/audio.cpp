@@ -52,17 +52,17 @@ TimeMs Audio::wavLength(const std::string& file) {
     return -1;
 }
 
-SoundId Audio::load(const AssetSpec& spec) {
-    if (spec.kind != AssetKind::Sound || !gate_.admit(spec))
+SoundId Audio::load(const Asset& asset) {
+    if (asset.kind != AssetKind::Sound || !gate_.admit(asset))
         return 0;
-    std::string file = resourceDir_ + "/" + spec.path;
+    std::string file = resourceDir_ + "/" + asset.path;
     TimeMs len = wavLength(file);
     if (len < 0) {
-        gate_.fail("cannot load sound " + spec.path);
+        gate_.fail("cannot load sound " + asset.path);
         return 0;
     }
     SoundId id = ++lastSound_;
-    sounds_[id] = Sound{spec.path, len};
+    sounds_[id] = Sound{asset.path, len};
     if (sink_)
         sink_->load(id, file);
     return id;

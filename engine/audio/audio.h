@@ -67,7 +67,7 @@ class Audio {
     AudioJournal& journal() { return journal_; }
 
     // Loads a catalogue sound; 0 on failure (logged).
-    SoundId load(const AssetSpec& spec);
+    SoundId load(const Asset& asset);
     void release(SoundId id);
     const std::string& name(SoundId id) const;
 

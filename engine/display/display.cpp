@@ -66,15 +66,15 @@ Rect* Display::newRect(Group& parent, double x, double y, double w, double h, Co
     return r;
 }
 
-Image* Display::newImage(Group& parent, const AssetSpec& spec, double x, double y) {
-    Image* i = add<Image>(parent, spec);
+Image* Display::newImage(Group& parent, const Asset& asset, double x, double y) {
+    Image* i = add<Image>(parent, asset);
     i->x = x;
     i->y = y;
     return i;
 }
 
-Sprite* Display::newSprite(Group& parent, const AssetSpec& spec, double x, double y) {
-    Sprite* s = add<Sprite>(parent, spec);
+Sprite* Display::newSprite(Group& parent, const Asset& asset, double x, double y) {
+    Sprite* s = add<Sprite>(parent, asset);
     s->x = x;
     s->y = y;
     return s;
@@ -409,12 +409,12 @@ void Display::renderNode(Renderer& r, const Node& n, const Matrix& parent, doubl
         break;
     case NodeKind::Image: {
         const auto& im = static_cast<const Image&>(n);
-        r.drawPicture(im.spec(), SrcRect{0, 0, im.spec().width, im.spec().height}, p);
+        r.drawPicture(im.asset(), SrcRect{0, 0, im.asset().width, im.asset().height}, p);
         break;
     }
     case NodeKind::Sprite: {
         const auto& s = static_cast<const Sprite&>(n);
-        const AssetSpec& sp = s.spec();
+        const Asset& sp = s.asset();
         int cols = sp.frameW > 0 ? std::max(1, sp.width / sp.frameW) : 1;
         int f = std::max(1, s.frame()) - 1;
         r.drawPicture(

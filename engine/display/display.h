@@ -56,7 +56,7 @@ struct SrcRect {
 class Renderer {
   public:
     virtual ~Renderer() = default;
-    virtual void drawPicture(const AssetSpec& spec, SrcRect src, const DrawParams& p) = 0;
+    virtual void drawPicture(const Asset& asset, SrcRect src, const DrawParams& p) = 0;
     virtual void fillRect(Color c, const DrawParams& p) = 0;
     virtual void drawText(const Text& t, const DrawParams& p) = 0;
 };
@@ -88,8 +88,8 @@ class Display {
     Group* newGroup(Group& parent) { return add<Group>(parent); }
     Rect* newRect(Group& parent, double x, double y, double w, double h, Color fill = {},
                   double alpha = 1);
-    Image* newImage(Group& parent, const AssetSpec& spec, double x, double y);
-    Sprite* newSprite(Group& parent, const AssetSpec& spec, double x, double y);
+    Image* newImage(Group& parent, const Asset& asset, double x, double y);
+    Sprite* newSprite(Group& parent, const Asset& asset, double x, double y);
     Text* newText(Group& parent, const std::string& text, double x, double y, int size,
                   bool bold = false);
     // An invisible rectangle (black at 1 %) that takes taps over a painted control.

@@ -45,17 +45,17 @@ void Node::removeSelf() {
         display_->detach(*this);
 }
 
-Sprite::Sprite(const AssetSpec& spec) : Node(NodeKind::Sprite), spec_(&spec) {
-    if (!spec.sequences.empty()) {
-        seq_ = &spec.sequences.front();
+Sprite::Sprite(const Asset& asset) : Node(NodeKind::Sprite), asset_(&asset) {
+    if (!asset.sequences.empty()) {
+        seq_ = &asset.sequences.front();
         seqName_ = seq_->name;
     }
 }
 
 void Sprite::setSequence(const std::string& name) {
-    const Sequence* s = spec_->sequence(name);
+    const Sequence* s = asset_->sequence(name);
     if (!s) {
-        std::fprintf(stderr, "tov: sheet %s has no sequence \"%s\"\n", spec_->path.c_str(),
+        std::fprintf(stderr, "tov: sheet %s has no sequence \"%s\"\n", asset_->path.c_str(),
                      name.c_str());
         return;
     }

@@ -89,22 +89,22 @@ class Rect : public Node {
 
 class Image : public Node {
   public:
-    explicit Image(const AssetSpec& spec) : Node(NodeKind::Image), spec_(&spec) {}
-    const AssetSpec& spec() const { return *spec_; }
-    double width() const override { return spec_->width; }
-    double height() const override { return spec_->height; }
+    explicit Image(const Asset& asset) : Node(NodeKind::Image), asset_(&asset) {}
+    const Asset& asset() const { return *asset_; }
+    double width() const override { return asset_->width; }
+    double height() const override { return asset_->height; }
 
   private:
-    const AssetSpec* spec_;
+    const Asset* asset_;
 };
 
 // A sheet cut into frames, playing named sequences on the virtual clock.
 class Sprite : public Node {
   public:
-    explicit Sprite(const AssetSpec& spec);
-    const AssetSpec& spec() const { return *spec_; }
-    double width() const override { return spec_->frameW; }
-    double height() const override { return spec_->frameH; }
+    explicit Sprite(const Asset& asset);
+    const Asset& asset() const { return *asset_; }
+    double width() const override { return asset_->frameW; }
+    double height() const override { return asset_->frameH; }
 
     // Selects a sequence (stopped, at its first frame). Unknown names are logged and ignored.
     void setSequence(const std::string& name);
@@ -126,7 +126,7 @@ class Sprite : public Node {
     void scheduleEnd();
     int stepAt(TimeMs elapsed) const; // 0-based step in the frame list
 
-    const AssetSpec* spec_;
+    const Asset* asset_;
     const Sequence* seq_ = nullptr;
     std::string seqName_;
     bool playing_ = false;

@@ -19,7 +19,7 @@ CharacterSelect::CharacterSelect(AppContext& app, CharacterSelectSetup setup)
 void CharacterSelect::build() {
     beginBuild();
     errorSound_ = loadSound(assets::sounds::uiError());
-    const AssetSpec& music = assets::sounds::tavernBookLoop();
+    const Asset& music = assets::sounds::tavernBookLoop();
     SoundId bgm = 0;
     if (setup_.keepMusicForSetup) {
         // A set-up music no loading screen has released yet is not kept twice.
@@ -34,7 +34,7 @@ void CharacterSelect::build() {
         engine().scenes.loadScene(setup_.preload);
 
     remcustos = setup_.lockFinalFoe && !cache().getBool("wonthegame");
-    std::vector<const AssetSpec*> pictures;
+    std::vector<const Asset*> pictures;
     for (int character : setup_.characters) {
         bool locked = remcustos && character == kFinalFoe;
         pictures.push_back(&assets::characterSelectPage(locked ? kLockedPicture : character));

@@ -18,7 +18,7 @@ void PagedSelect::beginBuild() {
     menuSel_ = loadSound(assets::sounds::uiMenuSel());
 }
 
-void PagedSelect::buildPages(const std::vector<const AssetSpec*>& pictures, int firstPage) {
+void PagedSelect::buildPages(const std::vector<const Asset*>& pictures, int firstPage) {
     Group* pageLayer = display().newGroup(root());
     for (size_t i = 0; i < pictures.size(); ++i) {
         Image* page = display().newImage(*pageLayer, *pictures[i], kStageW / 2, kStageH / 2);

@@ -27,7 +27,7 @@ class PagedSelect : public Screen {
     void beginBuild();
     // Creates the pages (all transparent, named "page1".."pageN"), the tap zones, and shows
     // `firstPage` (1-based).
-    void buildPages(const std::vector<const AssetSpec*>& pictures, int firstPage);
+    void buildPages(const std::vector<const Asset*>& pictures, int firstPage);
     // A tap on the confirm zone while the gate is on.
     virtual void confirm() = 0;
 

@@ -17,7 +17,7 @@ StageSelect::StageSelect(AppContext& app)
 
 void StageSelect::build() {
     beginBuild();
-    std::vector<const AssetSpec*> pictures;
+    std::vector<const Asset*> pictures;
     for (int stage = 1; stage <= kStages; ++stage)
         pictures.push_back(&assets::stageSelectPage(stage));
     buildPages(pictures, random().range(1, kStages));

@@ -50,7 +50,7 @@ Cutscene::Step Cutscene::run(std::function<void()> fn) {
     };
 }
 
-Cutscene::ArrowButton Cutscene::makeArrowButton(const AssetSpec& sheet,
+Cutscene::ArrowButton Cutscene::makeArrowButton(const Asset& sheet,
                                                 const std::string& firstSequence,
                                                 std::function<void()> onTap) {
     Group* group = display().newGroup(root());
@@ -83,8 +83,8 @@ void Cutscene::leaveThroughBlack(const ArrowButton& button, int channel, Node* c
                          .onComplete = [this, nextScene] { goTo(nextScene); }});
 }
 
-Image* fullScreen(Display& display, Group& parent, const AssetSpec& spec, bool shown) {
-    Image* image = display.newImage(parent, spec, kStageW / 2, kStageH / 2);
+Image* fullScreen(Display& display, Group& parent, const Asset& asset, bool shown) {
+    Image* image = display.newImage(parent, asset, kStageW / 2, kStageH / 2);
     image->alpha = shown ? 1 : 0;
     return image;
 }

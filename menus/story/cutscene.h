@@ -29,7 +29,7 @@ class Cutscene : public Screen {
         Ref<Group> group;
         Ref<Sprite> arrow;
     };
-    ArrowButton makeArrowButton(const AssetSpec& sheet, const std::string& firstSequence,
+    ArrowButton makeArrowButton(const Asset& sheet, const std::string& firstSequence,
                                 std::function<void()> onTap);
 
     // The way out of the ending and the credits: the button stays pressed, the music on
@@ -45,7 +45,7 @@ class Cutscene : public Screen {
 };
 
 // A full-screen picture, transparent when `shown` is false.
-Image* fullScreen(Display& display, Group& parent, const AssetSpec& spec, bool shown);
+Image* fullScreen(Display& display, Group& parent, const Asset& asset, bool shown);
 // A full-screen rectangle of one colour, transparent at first.
 Rect* fullScreenCover(Display& display, Group& parent, Color colour, const std::string& name);
 

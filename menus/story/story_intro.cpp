@@ -42,8 +42,8 @@ class StoryIntro : public Cutscene {
     void describe(nlohmann::json& out) const override { out["smstate"] = smstate_; }
 
   private:
-    Image* picture(const AssetSpec& spec, const char* name) {
-        Image* image = fullScreen(display(), root(), spec, false);
+    Image* picture(const Asset& asset, const char* name) {
+        Image* image = fullScreen(display(), root(), asset, false);
         image->name = name;
         return image;
     }

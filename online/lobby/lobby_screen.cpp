@@ -70,7 +70,7 @@ void LobbyScreen::buildView(const std::string& roomCode) {
         digits_.push_back(digit);
     }
 
-    const AssetSpec& buttons = assets::longButtonsLobby();
+    const Asset& buttons = assets::longButtonsLobby();
     cancelButton_ = display().newSprite(root(), buttons, 70, 295);
     cancelButton_->setSequence("PrevStart");
     cancelButton_->xScale = cancelButton_->yScale = 0.75;

@@ -2,8 +2,8 @@
 
 namespace tov::results {
 
-NumberSprites::NumberSprites(Display& display, Group& parent, const AssetSpec& digits,
-                             DigitSize size, double x, double y, const std::string& name)
+NumberSprites::NumberSprites(Display& display, Group& parent, const Asset& digits, DigitSize size,
+                             double x, double y, const std::string& name)
     : size_(size) {
     const auto layout = numberDisplay(0, size);
     for (int i = 0; i < kDisplaySprites; ++i) {

@@ -14,8 +14,8 @@ namespace tov::results {
 class NumberSprites {
   public:
     NumberSprites() = default;
-    NumberSprites(Display& display, Group& parent, const AssetSpec& digits, DigitSize size,
-                  double x, double y, const std::string& name);
+    NumberSprites(Display& display, Group& parent, const Asset& digits, DigitSize size, double x,
+                  double y, const std::string& name);
 
     // Shows a whole number of zero or more; touches only this display's sprites.
     void show(std::int64_t value);

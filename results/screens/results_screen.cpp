@@ -56,7 +56,7 @@ void ResultsScreen::addWatermark() {
     waterMark_->visible = false;
 }
 
-NumberSprites ResultsScreen::addNumber(const AssetSpec& digits, DigitSize size, double x, double y,
+NumberSprites ResultsScreen::addNumber(const Asset& digits, DigitSize size, double x, double y,
                                        const std::string& name) {
     return NumberSprites(display(), root(), digits, size, x, y, name);
 }

@@ -39,7 +39,7 @@ class ResultsScreen : public Screen {
     void addOkZone(std::function<void()> onTap);
     // The watermark, hidden until a capture.
     void addWatermark();
-    NumberSprites addNumber(const AssetSpec& digits, DigitSize size, double x, double y,
+    NumberSprites addNumber(const Asset& digits, DigitSize size, double x, double y,
                             const std::string& name);
     // A score field of the cache as a whole number, 0 when missing or below 0.
     std::int64_t cachedScore(const std::string& field);

@@ -44,9 +44,9 @@ class SingleResultsScreen final : public ResultsScreen {
             scores_.values[i] =
                 story ? storyAverage(cachedScore("sm" + field), stage) : cachedScore(field);
         }
-        const AssetSpec& background = !story     ? assets::singleBattleResultsBackground()
-                                      : storyWon ? assets::storyFinalResultsBackground()
-                                                 : assets::storyProgressResultsBackground();
+        const Asset& background = !story     ? assets::singleBattleResultsBackground()
+                                  : storyWon ? assets::storyFinalResultsBackground()
+                                             : assets::storyProgressResultsBackground();
         display().newImage(root(), background, kStageW / 2, kStageH / 2)->name = "background";
 
         addScoreColumn(scores_, {{{130, 78}, {76, 101}, {182, 101}, {130, 128}}}, {130, 250}, "");
@@ -80,7 +80,7 @@ class SingleResultsScreen final : public ResultsScreen {
         return storyWon ? "styend" : "loadscr";
     }
 
-    Sprite* hiddenSprite(const AssetSpec& sheet, double x, double y, const std::string& sequence,
+    Sprite* hiddenSprite(const Asset& sheet, double x, double y, const std::string& sequence,
                          const std::string& name) {
         Sprite* s = display().newSprite(root(), sheet, x, y);
         s->name = name;

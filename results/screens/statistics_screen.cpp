@@ -114,7 +114,7 @@ class StatisticsScreen final : public ResultsScreen {
         return onlinePageValues(*store_, onlinePage(), timeCap);
     }
 
-    Sprite* newSprite(const AssetSpec& sheet, double x, double y, const std::string& name) {
+    Sprite* newSprite(const Asset& sheet, double x, double y, const std::string& name) {
         Sprite* s = display().newSprite(root(), sheet, x, y);
         s->name = name;
         return s;

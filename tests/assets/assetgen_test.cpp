@@ -29,7 +29,7 @@ class TempDir {
 };
 
 // A few sheets, pictures and sounds: enough to cover text, shapes, noise and music.
-std::vector<AssetSpec> smallSubset() {
+std::vector<Asset> smallSubset() {
     return {assets::healthDigits(),
             assets::cards(),
             assets::heart(),

@@ -14,7 +14,7 @@ bool endsWith(const std::string& s, const std::string& tail) {
 }
 
 TEST(Catalogue, SheetsAreWholeFramesAndEverySequenceStaysOnTheSheet) {
-    for (const AssetSpec* a : everyUse()) {
+    for (const Asset* a : everyUse()) {
         SCOPED_TRACE(a->path);
         if (a->kind == AssetKind::Sound) {
             EXPECT_TRUE(a->sequences.empty());
@@ -55,8 +55,8 @@ TEST(Catalogue, EachFileOnceAndEveryViewSharesItsFilesGeometry) {
         EXPECT_TRUE(paths.insert(a.path).second) << a.path << " listed twice";
         EXPECT_EQ(registry().find(a.path), &a) << a.path;
     }
-    for (const AssetSpec* v : everyUse()) {
-        const AssetSpec* file = registry().find(v->path);
+    for (const Asset* v : everyUse()) {
+        const Asset* file = registry().find(v->path);
         ASSERT_NE(file, nullptr) << v->path;
         EXPECT_EQ(file->kind, v->kind);
         EXPECT_EQ(file->width, v->width);
@@ -229,7 +229,7 @@ TEST(Catalogue, NumberedAccessorsClampOutOfRangeIndexes) {
 }
 
 struct SequenceCase {
-    const AssetSpec& (*sheet)();
+    const Asset& (*sheet)();
     const char* name;
     std::vector<int> frames;
     int timeMs;
@@ -292,7 +292,7 @@ TEST(Catalogue, NamedSequencesHaveTheirFramesTimesAndLoops) {
 
 TEST(Catalogue, DigitViewsPickTheirOwnRowOfTheSheet) {
     struct Row {
-        const AssetSpec& sheet;
+        const Asset& sheet;
         const char* glyph;
         int frame;
     };

@@ -9,8 +9,8 @@
 namespace tov::assets {
 namespace {
 
-AssetSpec strayPicture() {
-    AssetSpec a;
+Asset strayPicture() {
+    Asset a;
     a.path = "cooked/ui/notinthecatalogue.png";
     a.kind = AssetKind::Image;
     a.width = 32;
@@ -18,28 +18,28 @@ AssetSpec strayPicture() {
     return a;
 }
 
-AssetSpec strayPictureSize() {
-    AssetSpec a = explosion();
+Asset strayPictureSize() {
+    Asset a = explosion();
     a.height += 10;
     return a;
 }
 
-AssetSpec straySound() {
-    AssetSpec a;
+Asset straySound() {
+    Asset a;
     a.path = "ui-notinthecatalogue.wav";
     a.kind = AssetKind::Sound;
     return a;
 }
 
-void drawInGame(const AssetSpec& spec) {
+void drawInGame(const Asset& asset) {
     test::TestGame g;
-    g.engine().display.newImage(g.engine().display.stage(), spec, 240, 160);
+    g.engine().display.newImage(g.engine().display.stage(), asset, 240, 160);
     g.driver().screenshot((g.tempDir() / "shot.png").string());
 }
 
-void loadInGame(const AssetSpec& spec) {
+void loadInGame(const Asset& asset) {
     test::TestGame g;
-    g.engine().audio.load(spec);
+    g.engine().audio.load(asset);
 }
 
 TEST(CatalogueGate, FilesOutsideTheCatalogueFailTheTestThatLoadedThem) {

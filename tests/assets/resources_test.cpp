@@ -11,7 +11,7 @@
 namespace tov::assets {
 namespace {
 
-std::string resourcePath(const AssetSpec& a) {
+std::string resourcePath(const Asset& a) {
     return std::string(TOV_RESOURCE_DIR) + "/" + a.path;
 }
 
@@ -53,13 +53,13 @@ TEST(Resources, EverySoundIs44kHz16BitPcm) {
 
 // Music loops run 15 to 30 s and start and end at rest, so the loop point does not click.
 TEST(Resources, MusicLoopsJoinWithoutAClick) {
-    const AssetSpec* loops[] = {
+    const Asset* loops[] = {
         &sounds::stageMusic(1), &sounds::stageMusic(2),    &sounds::stageMusic(3),
         &sounds::stageMusic(4), &sounds::stageMusic(5),    &sounds::stageMusic(6),
         &sounds::titleTrack(),  &sounds::tavernBookLoop(), &sounds::storyBegin(),
         &sounds::storyEndB(),
     };
-    for (const AssetSpec* a : loops) {
+    for (const Asset* a : loops) {
         SCOPED_TRACE(a->path);
         const auto bytes = testing::readBytes(resourcePath(*a));
         ASSERT_TRUE(bytes.has_value());

@@ -37,8 +37,8 @@ void writeWav(const fs::path& file, int ms) {
     out.write(silence.data(), static_cast<std::streamsize>(silence.size()));
 }
 
-AssetSpec soundSpec(const std::string& path) {
-    AssetSpec s;
+Asset soundAsset(const std::string& path) {
+    Asset s;
     s.path = path;
     s.kind = AssetKind::Sound;
     return s;
@@ -50,8 +50,8 @@ class AudioTest : public ::testing::Test {
         fs::create_directories(dir);
         writeWav(dir / "blip.wav", 500);
         writeWav(dir / "tune.wav", 10000);
-        blip = audio.load(blipSpec);
-        tune = audio.load(tuneSpec);
+        blip = audio.load(blipAsset);
+        tune = audio.load(tuneAsset);
     }
     ~AudioTest() override { fs::remove_all(dir); }
     void advanceTo(TimeMs t) {
@@ -60,7 +60,7 @@ class AudioTest : public ::testing::Test {
     }
 
     fs::path dir = fs::temp_directory_path() / ("tov-audio-" + std::to_string(::getpid()));
-    AssetSpec blipSpec = soundSpec("blip.wav"), tuneSpec = soundSpec("tune.wav");
+    Asset blipAsset = soundAsset("blip.wav"), tuneAsset = soundAsset("tune.wav");
     Scheduler clock;
     AssetGate gate;
     Audio audio{clock, gate, dir.string()};
@@ -183,7 +183,7 @@ TEST_F(AudioTest, AnUnreadJournalKeepsOnlyItsLatestEvents) {
 
 TEST_F(AudioTest, MissingOrBrokenFilesAreRefusedWithAnError) {
     std::ofstream(dir / "broken.wav") << "not a wave";
-    AssetSpec missing = soundSpec("missing.wav"), broken = soundSpec("broken.wav");
+    Asset missing = soundAsset("missing.wav"), broken = soundAsset("broken.wav");
     EXPECT_EQ(audio.load(missing), 0u);
     EXPECT_EQ(audio.load(broken), 0u);
     EXPECT_EQ(gate.errors().size(), 2u);

@@ -9,8 +9,8 @@ namespace tov {
 namespace {
 
 // A logo-like sheet: 79 frames shown once over 4000 ms, plus a looping and an endless run.
-AssetSpec makeSheet() {
-    AssetSpec s;
+Asset makeSheet() {
+    Asset s;
     s.path = "cooked/test/sheet.png";
     s.kind = AssetKind::Sheet;
     s.frameW = 10;
@@ -33,7 +33,7 @@ class DisplayTest : public ::testing::Test {
     }
     Scheduler clock;
     Display display{clock};
-    AssetSpec sheet = makeSheet();
+    Asset sheet = makeSheet();
 };
 
 TEST_F(DisplayTest, OncePlayedSequenceEndsExactlyAfterItsTimeAndSaysSoOnce) {

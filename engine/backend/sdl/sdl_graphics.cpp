@@ -49,27 +49,27 @@ SdlGraphics::~SdlGraphics() {
         SDL_FreeSurface(target_);
 }
 
-SDL_Texture* SdlGraphics::texture(const AssetSpec& spec) {
-    auto it = textures_.find(spec.path);
+SDL_Texture* SdlGraphics::texture(const Asset& asset) {
+    auto it = textures_.find(asset.path);
     if (it != textures_.end())
         return it->second;
     SDL_Texture* tex = nullptr;
-    if (gate_.admit(spec)) {
-        std::string file = resourceDir_ + "/" + spec.path;
+    if (gate_.admit(asset)) {
+        std::string file = resourceDir_ + "/" + asset.path;
         SDL_Surface* s = IMG_Load(file.c_str());
         if (!s) {
-            gate_.fail("cannot load picture " + spec.path + ": " + IMG_GetError());
+            gate_.fail("cannot load picture " + asset.path + ": " + IMG_GetError());
         } else {
-            if (s->w != spec.width || s->h != spec.height)
-                gate_.fail("picture " + spec.path + " is " + std::to_string(s->w) + "x" +
+            if (s->w != asset.width || s->h != asset.height)
+                gate_.fail("picture " + asset.path + " is " + std::to_string(s->w) + "x" +
                            std::to_string(s->h) + ", the catalogue says " +
-                           std::to_string(spec.width) + "x" + std::to_string(spec.height));
+                           std::to_string(asset.width) + "x" + std::to_string(asset.height));
             tex = SDL_CreateTextureFromSurface(r_, s);
             SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
             SDL_FreeSurface(s);
         }
     }
-    textures_[spec.path] = tex; // a failed load is remembered so it is reported once
+    textures_[asset.path] = tex; // a failed load is remembered so it is reported once
     return tex;
 }
 
@@ -87,8 +87,8 @@ static SDL_RendererFlip flipOf(const DrawParams& p) {
     return static_cast<SDL_RendererFlip>(f);
 }
 
-void SdlGraphics::drawPicture(const AssetSpec& spec, SrcRect src, const DrawParams& p) {
-    SDL_Texture* tex = texture(spec);
+void SdlGraphics::drawPicture(const Asset& asset, SrcRect src, const DrawParams& p) {
+    SDL_Texture* tex = texture(asset);
     if (!tex)
         return;
     SDL_Rect s{src.x, src.y, src.w, src.h};

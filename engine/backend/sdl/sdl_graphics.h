@@ -24,7 +24,7 @@ class SdlGraphics : public Graphics, public Renderer, public TextMeasurer {
     void present(Display& d) override;
     bool capture(Display& d, const Node* only, const std::string& file) override;
 
-    void drawPicture(const AssetSpec& spec, SrcRect src, const DrawParams& p) override;
+    void drawPicture(const Asset& asset, SrcRect src, const DrawParams& p) override;
     void fillRect(Color c, const DrawParams& p) override;
     void drawText(const Text& t, const DrawParams& p) override;
     void measure(const Text& t, double& w, double& h) override;
@@ -40,7 +40,7 @@ class SdlGraphics : public Graphics, public Renderer, public TextMeasurer {
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
     };
-    SDL_Texture* texture(const AssetSpec& spec);
+    SDL_Texture* texture(const Asset& asset);
     TTF_Font* font(int size, bool bold);
     SDL_Surface* renderTextSurface(const Text& t);
     void dropDeadText(Display& d);

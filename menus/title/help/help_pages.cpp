@@ -52,7 +52,7 @@ std::string escape(std::string_view text) {
 }
 
 // One frame of a generated sheet, cut out by the browser: the page never copies a picture.
-std::string framePicture(const AssetSpec& sheet, int frame, double scale, const std::string& alt) {
+std::string framePicture(const Asset& sheet, int frame, double scale, const std::string& alt) {
     const int columns = sheet.width / sheet.frameW;
     const int column = (frame - 1) % columns;
     const int row = (frame - 1) / columns;
@@ -216,7 +216,7 @@ void writeDuelSection(std::ostringstream& s) {
 }
 
 void writeCardSection(std::ostringstream& s) {
-    const AssetSpec& sheet = assets::cards();
+    const Asset& sheet = assets::cards();
     s << "<h2>The cards</h2>\n<div class=\"cards\">\n";
     for (int kind = 1; kind <= kSpellCard; ++kind)
         s << "<div class=\"card\">" << framePicture(sheet, kind, 1, cardName(kind)) << "<br><b>"
@@ -246,7 +246,7 @@ void writeSpellSection(std::ostringstream& s) {
     s << "</tr>\n";
     for (int i = 1; i <= kCharacterCount; ++i) {
         const Character& c = character(i);
-        const AssetSpec& figure = assets::figure(i);
+        const Asset& figure = assets::figure(i);
         s << "<tr><td>"
           << framePicture(figure, figure.sequence("idle")->frames.front(), 0.6, characterName(i))
           << "</td><td>" << escape(characterName(i)) << "</td><td>" << c.hp << "</td><td>"
@@ -348,7 +348,7 @@ std::string aboutPage() {
       << " mystics, three difficulties, a story of six duels, and duels against friends "
          "online.</p>\n<div class=\"cards\">\n";
     for (int i = 1; i <= kCharacterCount; ++i) {
-        const AssetSpec& figure = assets::figure(i);
+        const Asset& figure = assets::figure(i);
         s << "<div class=\"card\">"
           << framePicture(figure, figure.sequence("idle")->frames.front(), 1, characterName(i))
           << "<br><b>" << escape(characterName(i)) << "</b><br><small>"
