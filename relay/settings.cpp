@@ -29,34 +29,33 @@ struct Option {
     std::function<std::optional<std::string>(Settings&, const std::string&)> apply;
 };
 
-template <typename T>
-Option numberOption(const char* name, const char* help, T Settings::*field, T min, T max) {
+// A whole-number option over the setting that `field` reaches (a generic lambda, so that it
+// serves both the shown default and the parsed value).
+template <typename T, typename Field>
+Option wholeNumberOption(const char* name, const char* help, Field field, T min, T max) {
     return {
-        name, "N", help, [field](const Settings& s) { return std::to_string(s.*field); },
+        name, "N", help, [field](const Settings& s) { return std::to_string(field(s)); },
         [name, field, min, max](Settings& s, const std::string& v) -> std::optional<std::string> {
             const auto n = parseNumber<T>(v, min, max);
             if (!n) {
                 return std::string(name) + " wants a whole number from " + std::to_string(min) +
                        " to " + std::to_string(max) + ", not '" + v + "'";
             }
-            s.*field = *n;
+            field(s) = *n;
             return std::nullopt;
         }};
 }
 
 template <typename T>
-Option limitOption(const char* name, const char* help, T InputLimits::*field, T min, T max) {
-    return {
-        name, "N", help, [field](const Settings& s) { return std::to_string(s.input.*field); },
-        [name, field, min, max](Settings& s, const std::string& v) -> std::optional<std::string> {
-            const auto n = parseNumber<T>(v, min, max);
-            if (!n) {
-                return std::string(name) + " wants a whole number from " + std::to_string(min) +
-                       " to " + std::to_string(max) + ", not '" + v + "'";
-            }
-            s.input.*field = *n;
-            return std::nullopt;
-        }};
+Option numberOption(const char* name, const char* help, T Settings::*member, T min, T max) {
+    return wholeNumberOption(
+        name, help, [member](auto& s) -> auto& { return s.*member; }, min, max);
+}
+
+template <typename T>
+Option limitOption(const char* name, const char* help, T InputLimits::*member, T min, T max) {
+    return wholeNumberOption(
+        name, help, [member](auto& s) -> auto& { return s.input.*member; }, min, max);
 }
 
 Option millisecondsOption(const char* name, const char* help,
