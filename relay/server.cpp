@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <deque>
 #include <iostream>
-#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
@@ -149,23 +148,26 @@ class Worker {
     explicit Worker(Server::Impl& server);
 
     void adopt(const std::shared_ptr<Connection>& connection) {
-        connections.emplace(connection->id(), connection);
-        // Accepted just before the stop reached this loop: it would keep the loop alive.
-        if (stopping) {
-            connection->close(CloseReason::stopping);
-            return;
+        if (admit(connection)) {
+            connection->start();
         }
-        connection->start();
     }
     void adoptMoved(Move&& move) {
         auto frames = std::move(move.frames);
         auto connection = std::make_shared<Connection>(*this, std::move(move));
+        if (admit(connection)) {
+            connection->resume(std::move(frames));
+        }
+    }
+    // False when it came just before the stop reached this loop: it is closed at once, as it
+    // would keep the loop alive.
+    bool admit(const std::shared_ptr<Connection>& connection) {
         connections.emplace(connection->id(), connection);
         if (stopping) {
             connection->close(CloseReason::stopping);
-            return;
+            return false;
         }
-        connection->resume(std::move(frames));
+        return true;
     }
     void forget(std::uint64_t id) { connections.erase(id); }
     void join(Connection* connection, const std::string& channel);
