@@ -138,10 +138,14 @@ std::string inbox(int channel, int side) {
     return "c" + std::to_string(channel) + "." + std::to_string(side);
 }
 
-std::string relayProgram() {
+std::string thisProgram() {
     char self[4096];
     const auto n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string();
+    return n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::string relayProgram() {
+    std::string dir = thisProgram();
     dir = dir.substr(0, dir.rfind('/'));
     // bench/relay/ beside relay/ in the build tree.
     return dir + "/../../relay/tov-relay";
@@ -210,10 +214,7 @@ std::vector<System> systems() {
         // The floor: a server that only sends each byte back, so a frame makes the same two hops.
         {"tcp-floor",
          [](std::uint16_t port, const Options& o) {
-             char self[4096];
-             const auto n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-             return std::vector<std::string>{std::string(self, static_cast<std::size_t>(n)),
-                                             "--echo-server", std::to_string(port),
+             return std::vector<std::string>{thisProgram(), "--echo-server", std::to_string(port),
                                              std::to_string(o.serverThreads)};
          },
          [](int, int) { return std::string(); },
