@@ -136,6 +136,7 @@ Samples noise(const Noise& n) {
     Rng rng(n.seed);
     double low = 0, high = 0, prevLow = 0;
     const double ratio = n.cutoffTo / n.cutoffFrom;
+    const double highpassKeep = std::exp(-kTwoPi * n.highpass / kSampleRate);
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = double(i) / kSampleRate;
         const double cutoff = n.cutoffFrom * std::pow(ratio, t / n.seconds);
@@ -143,8 +144,7 @@ Samples noise(const Noise& n) {
         low += a * (rng.range(-1, 1) - low);
         double v = low;
         if (n.highpass > 0) {
-            const double b = std::exp(-kTwoPi * n.highpass / kSampleRate);
-            high = b * (high + low - prevLow);
+            high = highpassKeep * (high + low - prevLow);
             prevLow = low;
             v = high;
         }
