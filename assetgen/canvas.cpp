@@ -212,15 +212,6 @@ void light(cairo_t* cr, double x, double y, double r0, double r1, Rgb inner, dou
     cairo_pattern_destroy(g);
 }
 
-void bands(cairo_t* cr, double w, double h, Rgb top, Rgb bottom) {
-    const int n = 8;
-    for (int i = 0; i < n; ++i) {
-        setColour(cr, mix(top, bottom, i / double(n - 1)));
-        cairo_rectangle(cr, 0, h * i / n, w, h / n + 1);
-        cairo_fill(cr);
-    }
-}
-
 void forEachFrame(cairo_t* cr, const Asset& sheet,
                   const std::function<void(int frame, double w, double h)>& draw) {
     const int cols = sheet.width / sheet.frameW;

@@ -94,9 +94,6 @@ void arrow(cairo_t* cr, double cx, double cy, double len, double head, bool left
 void light(cairo_t* cr, double x, double y, double r0, double r1, Rgb inner, double alpha,
            Rgb outer);
 
-// A flat vertical two-band background.
-void bands(cairo_t* cr, double w, double h, Rgb top, Rgb bottom);
-
 // Runs draw once per frame of a sheet, translated and clipped to the frame's cell.
 // Frames are numbered from 1, row by row from the top left.
 void forEachFrame(cairo_t* cr, const Asset& sheet,
