@@ -31,17 +31,14 @@ struct Outcome {
     SurfacePtr thumb;
 };
 
-bool writeFile(const fs::path& path, const void* data, size_t size, std::string& error) {
+void writeFile(const fs::path& path, const void* data, size_t size, std::string& error) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
     out.close();
-    if (!out) {
+    if (!out)
         error = "cannot write " + path.string();
-        return false;
-    }
-    return true;
 }
 
 cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
