@@ -1,11 +1,11 @@
 #include "menus/select/character_select.h"
 
 #include "app/catalogue/catalogue.h"
+#include "menus/select/story_opponents.h"
 
 namespace tov {
 
 namespace {
-constexpr int kFinalFoe = 5;
 constexpr int kLockedPicture = 10;
 constexpr TimeMs kConfirmDelay = 1000;
 } // namespace

@@ -1,18 +1,15 @@
 #include "menus/select/story_opponents.h"
 
+#include "duel/rules/roster.h"
+
 #include <algorithm>
 
 namespace tov {
 
-namespace {
-constexpr int kFinalFoe = 5;
-constexpr int kCharacters = 9;
-} // namespace
-
 std::array<int, kStoryStages> drawStoryOpponents(Random& random, int playerChoice) {
     std::array<int, kStoryStages> slots{};
     for (int i = 0; i < kStoryStages - 1; ++i)
-        slots[i] = random.range(1, kCharacters);
+        slots[i] = random.range(1, rules::kCharacterCount);
     slots[kStoryStages - 1] = kFinalFoe;
     for (int i = 0; i < kStoryStages - 1; ++i) {
         auto taken = [&](int c) {
@@ -20,7 +17,7 @@ std::array<int, kStoryStages> drawStoryOpponents(Random& random, int playerChoic
                    std::find(slots.begin(), slots.begin() + i, c) != slots.begin() + i;
         };
         while (taken(slots[i]))
-            slots[i] = random.range(1, kCharacters);
+            slots[i] = random.range(1, rules::kCharacterCount);
     }
     return slots;
 }

@@ -7,6 +7,9 @@
 namespace tov {
 
 inline constexpr int kStoryStages = 6;
+// The story's last opponent: never the player's choice there, and locked on the other
+// selects until the story is won.
+inline constexpr int kFinalFoe = 5;
 
 // The story's opponents of stages 1 to 6 for the player's character: the first five all
 // different, never the player's and never character 5; the sixth always 5. All five are drawn
