@@ -1,6 +1,7 @@
 #include "menus/select/character_select.h"
 
 #include "app/catalogue/catalogue.h"
+#include "menus/select/loading_screen.h"
 #include "menus/select/story_opponents.h"
 
 namespace tov {
@@ -23,7 +24,7 @@ void CharacterSelect::build() {
     SoundId bgm = 0;
     if (setup_.keepMusicForSetup) {
         // A set-up music no loading screen has released yet is not kept twice.
-        audio().release(static_cast<SoundId>(cache().getInt("BGM")));
+        releaseSetupMusic(app());
         bgm = audio().load(music);
         cache().set("BGM", bgm);
     } else {

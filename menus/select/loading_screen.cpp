@@ -20,13 +20,17 @@ void LoadingScreen::build() {
     after(kShownFor, [this] { goTo(kDuel); });
 }
 
-// The music of the single battle's set-up is released here, once: the field is cleared so
-// that a later loading screen (a story stage) finds nothing to release.
+// A later loading screen (a story stage) finds nothing left to release.
 void LoadingScreen::tearDown() {
-    if (cache().getInt("BGM") != 0) {
-        audio().release(static_cast<SoundId>(cache().getInt("BGM")));
-        cache().set("BGM", nullptr);
-    }
+    releaseSetupMusic(app());
+}
+
+void releaseSetupMusic(AppContext& app) {
+    const int music = app.cache.getInt("BGM");
+    if (music == 0)
+        return;
+    app.engine.audio.release(static_cast<SoundId>(music));
+    app.cache.set("BGM", nullptr);
 }
 
 } // namespace tov

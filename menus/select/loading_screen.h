@@ -15,4 +15,8 @@ class LoadingScreen : public Screen {
     void tearDown() override;
 };
 
+// Releases the single battle's set-up music kept in `BGM`, when there is one, and clears the
+// field so that nothing releases it twice.
+void releaseSetupMusic(AppContext& app);
+
 } // namespace tov
