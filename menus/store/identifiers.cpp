@@ -1,5 +1,7 @@
 #include "menus/store/identifiers.h"
 
+#include <cstddef>
+
 namespace tov::store {
 
 namespace {
@@ -7,6 +9,15 @@ constexpr std::size_t kClientIdMaxBeforeDraw = 16;
 constexpr std::size_t kPrivateChannelMaxBeforeDraw = 8;
 constexpr std::size_t kRoomCodeLength = 5;
 constexpr int kLetters = 26;
+
+// Appends drawn tokens while the text is at most `maxLengthBeforeDraw` characters long, so the
+// result is one or two characters longer than that bound.
+std::string drawTokenText(Random& random, std::size_t maxLengthBeforeDraw) {
+    std::string text;
+    while (text.size() <= maxLengthBeforeDraw)
+        text += idToken(random.range(1, kTokenDraws));
+    return text;
+}
 } // namespace
 
 std::string idToken(int draw) {
@@ -19,13 +30,6 @@ std::string idToken(int draw) {
     if (draw >= 11 + kLetters && draw <= kTokenDraws)
         return std::string(1, static_cast<char>('A' + (draw - 11 - kLetters)));
     return "";
-}
-
-std::string drawTokenText(Random& random, std::size_t maxLengthBeforeDraw) {
-    std::string text;
-    while (text.size() <= maxLengthBeforeDraw)
-        text += idToken(random.range(1, kTokenDraws));
-    return text;
 }
 
 std::string generateClientId(Random& random) {

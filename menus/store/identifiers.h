@@ -2,7 +2,6 @@
 
 #include "engine/core/random.h"
 
-#include <cstddef>
 #include <string>
 
 namespace tov::store {
@@ -13,10 +12,6 @@ inline constexpr int kTokenDraws = 62;
 // The text a draw of 1..62 stands for: 1..9 the digit, 10 the two characters "10" (there is
 // no lone "0"), 11..36 "a".."z", 37..62 "A".."Z". Draws outside 1..62 give "".
 std::string idToken(int draw);
-
-// Appends drawn tokens while the text is at most `maxLengthBeforeDraw` characters long, so the
-// result is one or two characters longer than that bound.
-std::string drawTokenText(Random& random, std::size_t maxLengthBeforeDraw);
 
 // The per-install client id: 17 characters, or 18 when the last token drawn was "10".
 std::string generateClientId(Random& random);
