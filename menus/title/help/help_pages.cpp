@@ -71,6 +71,13 @@ std::string characterName(int index) {
     return assetgen::lookOf(index).name;
 }
 
+// A mystic's figure standing idle.
+std::string idleFigure(int index, double scale) {
+    const Asset& figure = assets::figure(index);
+    return framePicture(figure, figure.sequence("idle")->frames.front(), scale,
+                        characterName(index));
+}
+
 const char* spellWord(SpellType t) {
     switch (t) {
     case SpellType::Heal:
@@ -246,11 +253,8 @@ void writeSpellSection(std::ostringstream& s) {
     s << "</tr>\n";
     for (int i = 1; i <= kCharacterCount; ++i) {
         const Character& c = character(i);
-        const Asset& figure = assets::figure(i);
-        s << "<tr><td>"
-          << framePicture(figure, figure.sequence("idle")->frames.front(), 0.6, characterName(i))
-          << "</td><td>" << escape(characterName(i)) << "</td><td>" << c.hp << "</td><td>"
-          << spellWord(c.t) << "</td>";
+        s << "<tr><td>" << idleFigure(i, 0.6) << "</td><td>" << escape(characterName(i))
+          << "</td><td>" << c.hp << "</td><td>" << spellWord(c.t) << "</td>";
         for (int points = 1; points <= kMaxSpellPoints; ++points)
             s << "<td>" << c.spellStrength(points) << "</td>";
         s << "</tr>\n";
@@ -348,11 +352,8 @@ std::string aboutPage() {
       << " mystics, three difficulties, a story of six duels, and duels against friends "
          "online.</p>\n<div class=\"cards\">\n";
     for (int i = 1; i <= kCharacterCount; ++i) {
-        const Asset& figure = assets::figure(i);
-        s << "<div class=\"card\">"
-          << framePicture(figure, figure.sequence("idle")->frames.front(), 1, characterName(i))
-          << "<br><b>" << escape(characterName(i)) << "</b><br><small>"
-          << escape(assetgen::lookOf(i).title) << "</small></div>\n";
+        s << "<div class=\"card\">" << idleFigure(i, 1) << "<br><b>" << escape(characterName(i))
+          << "</b><br><small>" << escape(assetgen::lookOf(i).title) << "</small></div>\n";
     }
     s << "</div>\n<p>Every picture and sound of the game is made by the game's own tools.</p>\n"
       << "<p><a href=\"../howto/index.html\">How to play</a></p>\n"
