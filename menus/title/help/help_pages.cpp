@@ -339,7 +339,7 @@ std::string howToPlayPage() {
     writeSpellSection(s);
     writeComboSection(s);
     writeScoreSection(s);
-    s << "<p><a href=\"../about/index.html\">About the game</a></p>\n" << kPageEnd;
+    s << "<p><a href=\"../" << kAboutFile << "\">About the game</a></p>\n" << kPageEnd;
     return s.str();
 }
 
@@ -356,7 +356,7 @@ std::string aboutPage() {
           << "</b><br><small>" << escape(assetgen::lookOf(i).title) << "</small></div>\n";
     }
     s << "</div>\n<p>Every picture and sound of the game is made by the game's own tools.</p>\n"
-      << "<p><a href=\"../howto/index.html\">How to play</a></p>\n"
+      << "<p><a href=\"../" << kHowToPlayFile << "\">How to play</a></p>\n"
       << kPageEnd;
     return s.str();
 }
