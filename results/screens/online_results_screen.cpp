@@ -62,8 +62,7 @@ class OnlineResultsScreen final : public ResultsScreen {
             sharePhoto({shareButton_,
                         {shareButton_},
                         buttonSound,
-                        "2 Player " + cache().getText("gamemode") +
-                            " score from Tides of Valor - Clash of the Mystics."});
+                        shareMessage("2 Player " + cache().getText("gamemode") + " score")});
         });
         addWatermark();
         addOkZone([this] { ok(); });

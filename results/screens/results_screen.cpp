@@ -148,6 +148,10 @@ void ResultsScreen::sharePhoto(const PhotoShare& share) {
     });
 }
 
+std::string ResultsScreen::shareMessage(const std::string& what) {
+    return what + " from Tides of Valor - Clash of the Mystics.";
+}
+
 void ResultsScreen::capture() {
     const std::string file =
         (std::filesystem::path(device().temporaryDir) / social::kCaptureFile).string();

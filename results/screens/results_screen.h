@@ -82,6 +82,8 @@ class ResultsScreen : public Screen {
         std::string message;
     };
     void sharePhoto(const PhotoShare& share);
+    // The text posted with a capture: what it shows, and the game it comes from.
+    static std::string shareMessage(const std::string& what);
 
   private:
     struct CountUpSlot {

@@ -59,11 +59,10 @@ class SingleResultsScreen final : public ResultsScreen {
         medal_ = hiddenSprite(assets::medals(), 350, 250, std::to_string(medalset_), "medal");
 
         Sprite* share = addLongButton(240, 295, "ShareStart", "shareButton", [this] {
-            sharePhoto(
-                {shareButton_,
-                 {shareButton_},
-                 buttonSound,
-                 "1 Player " + gamemode_ + " score from Tides of Valor - Clash of the Mystics."});
+            sharePhoto({shareButton_,
+                        {shareButton_},
+                        buttonSound,
+                        shareMessage("1 Player " + gamemode_ + " score")});
         });
         share->visible = !story || storyWon;
         shareButton_ = share;

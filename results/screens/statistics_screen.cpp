@@ -80,8 +80,7 @@ class StatisticsScreen final : public ResultsScreen {
             sharePhoto({shareButton_,
                         {prevButton_, shareButton_, nextButton_},
                         buttonSound_,
-                        online_ ? "2 Player records from Tides of Valor - Clash of the Mystics."
-                                : "1 Player records from Tides of Valor - Clash of the Mystics."});
+                        shareMessage(online_ ? "2 Player records" : "1 Player records")});
         });
         nextButton_ = addLongButton(380, 295, "NextStart", "nextButton", [this] { turnPage(1); });
         addOkZone([this] { ok(); });
