@@ -1,6 +1,7 @@
 #include "menus/story/story_ending.h"
 
 #include "app/catalogue/catalogue.h"
+#include "duel/rules/roster.h"
 #include "menus/story/cutscene.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ class StoryEnding : public Cutscene {
         Rect* flash = fullScreenCover(display(), root(), Color{255, 255, 255}, "flash");
         dark_ = dark;
 
-        character_ = std::clamp(cache().getInt("playerchoice", 1), 1, 9);
+        character_ = std::clamp(cache().getInt("playerchoice", 1), 1, rules::kCharacterCount);
         strike('a');
         eclipse->setSequence("event");
         eclipse->play();

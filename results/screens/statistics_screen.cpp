@@ -1,4 +1,5 @@
 #include "app/catalogue/catalogue.h"
+#include "duel/rules/roster.h"
 #include "menus/store/record_store.h"
 #include "results/screens/factories.h"
 #include "results/screens/results_screen.h"
@@ -141,8 +142,9 @@ class StatisticsScreen final : public ResultsScreen {
             rank_->setSequence(std::to_string(page_.rankNum));
             medal_->setSequence(std::to_string(page_.medal));
         }
-        portrait_->setSequence(any ? std::to_string(std::clamp(page_.mostplayed, 1, 9))
-                                   : kNoDuelsPortrait);
+        portrait_->setSequence(
+            any ? std::to_string(std::clamp(page_.mostplayed, 1, rules::kCharacterCount))
+                : kNoDuelsPortrait);
         portrait_->play();
         showAverage(any);
     }
