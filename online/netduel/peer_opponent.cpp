@@ -1,7 +1,9 @@
 #include "online/netduel/peer_opponent.h"
 
 #include "app/tovcache.h"
+#include "duel/rules/roster.h"
 #include "engine/display/display.h"
+#include "online/protocol/lobby_protocol.h"
 #include "online/relay_connection.h"
 
 #include <algorithm>
@@ -11,8 +13,6 @@ namespace tov::online {
 namespace {
 constexpr TimeMs kScoreWaitMs = 1000;
 constexpr TimeMs kEndLayerClearMs = 1000;
-constexpr int kCharacters = 9;
-constexpr int kStages = 6;
 
 DuelScores scoresOf(const rules::FinalScores& s) {
     return {s.combatScore, s.spellScore, s.comboScore, s.techniqueScore};
@@ -26,9 +26,9 @@ DuelScores cachedScores(const TovCache& cache) {
 
 duel::DuelConfig networkedConfig(const TovCache& cache) {
     duel::DuelConfig c;
-    c.playerCharacter = std::clamp(cache.getInt("playerchoice", 1), 1, kCharacters);
-    c.enemyCharacter = std::clamp(cache.getInt("enemychoice", 8), 1, kCharacters);
-    c.stage = std::clamp(cache.getInt("stage", 1), 1, kStages);
+    c.playerCharacter = std::clamp(cache.getInt("playerchoice", 1), 1, rules::kCharacterCount);
+    c.enemyCharacter = std::clamp(cache.getInt("enemychoice", 8), 1, rules::kCharacterCount);
+    c.stage = std::clamp(cache.getInt("stage", 1), 1, kStageCount);
     c.difficulty = cache.getInt("difficulty", 5);
     c.playerStarts = cache.getBool("playerstart");
     c.countdownSeconds = 12;

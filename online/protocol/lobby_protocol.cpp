@@ -1,5 +1,6 @@
 #include "online/protocol/lobby_protocol.h"
 
+#include "duel/rules/roster.h"
 #include "menus/store/identifiers.h"
 #include "online/protocol/peer_values.h"
 
@@ -131,7 +132,7 @@ void LobbyProtocol::becomeHost(LobbyEffects& fx) {
 void LobbyProtocol::heardHost(const nlohmann::json& msg, LobbyEffects& fx) {
     // A host offer that names no playable stage, character or channel cannot start a duel.
     auto stage = readInRange(msg, "stage", 1, kStageCount);
-    auto enemy = readInRange(msg, "enemy", 1, 9);
+    auto enemy = readInRange(msg, "enemy", 1, rules::kCharacterCount);
     auto channel = readText(msg, "channel");
     if (!stage || !enemy || !channel || !isPlainName(*channel))
         return;
@@ -147,7 +148,7 @@ void LobbyProtocol::heardHost(const nlohmann::json& msg, LobbyEffects& fx) {
 }
 
 void LobbyProtocol::heardClient(const nlohmann::json& msg, LobbyEffects& fx) {
-    auto enemy = readInRange(msg, "enemy", 1, 9);
+    auto enemy = readInRange(msg, "enemy", 1, rules::kCharacterCount);
     if (!enemy || agreement_ != Agreement::Hosting)
         return;
     fx.status = lobbytext::kStarting;
