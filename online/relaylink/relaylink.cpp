@@ -139,11 +139,7 @@ bool RelayLink::peerHasClosed() {
 }
 
 bool RelayLink::publish(const nlohmann::json& message) {
-    if (sock < 0) {
-        reconnect();
-        return false;
-    }
-    if (peerHasClosed()) {
+    if (sock < 0 || peerHasClosed()) {
         reconnect();
         return false;
     }
