@@ -358,10 +358,7 @@ void DuelScreen::opponentLost() {
         return;
     }
     phase_ = Phase::Lost;
-    for (TimerId t : pendingSteps_) {
-        cancel(t);
-    }
-    pendingSteps_.clear();
+    cancelPendingSteps();
     cancel(countdownTimer_);
     turnStateOn_ = false;
     view_->showDisconnected([this] { leaveTo("titlescreen"); });
@@ -390,6 +387,13 @@ void DuelScreen::resolve(rules::Schedule schedule) {
     for (const rules::Step& step : schedule) {
         pendingSteps_.push_back(after(step.at, [this, step] { runStep(step); }));
     }
+}
+
+void DuelScreen::cancelPendingSteps() {
+    for (TimerId t : pendingSteps_) {
+        cancel(t);
+    }
+    pendingSteps_.clear();
 }
 
 void DuelScreen::runStep(const rules::Step& step) {
@@ -474,9 +478,7 @@ void DuelScreen::runStep(const rules::Step& step) {
         audio().pause(kLowHealthChannel);
     }
     if (outcome.fatal) {
-        for (TimerId t : pendingSteps_) {
-            cancel(t);
-        }
+        cancelPendingSteps();
         resolve(outcome.defeat);
     }
 }

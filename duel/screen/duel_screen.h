@@ -74,6 +74,7 @@ class DuelScreen : public Screen, private DuelControl {
 
     // Resolution on timers.
     void resolve(rules::Schedule schedule);
+    void cancelPendingSteps();
     void runStep(const rules::Step& step);
     void play(const Asset& sound);
     // A loaded sound by its file name, as the rules name them; channel 0: any free one.
