@@ -39,6 +39,14 @@ bool isOneShot(const std::string& sequence) {
     return sequence != "idle" && sequence != "casting" && sequence != "defeat";
 }
 
+// Effect sprites hide themselves when they end; every play shows one afresh.
+void replayEffect(Sprite& s) {
+    s.visible = true;
+    s.alpha = 1;
+    s.setSequence("effect");
+    s.play();
+}
+
 const Asset& numberSheet(rules::NumberKind kind) {
     using assets::CombatText;
     switch (kind) {
@@ -467,17 +475,11 @@ void DuelView::playEffect(Side side, Effect effect) {
         s = o.attack;
         break;
     }
-    s->visible = true;
-    s->alpha = 1;
-    s->setSequence("effect");
-    s->play();
+    replayEffect(*s);
 }
 
 void DuelView::playCombo() {
-    comboBanner_->visible = true;
-    comboBanner_->alpha = 1;
-    comboBanner_->setSequence("effect");
-    comboBanner_->play();
+    replayEffect(*comboBanner_);
 }
 
 void DuelView::shakeStage() {
