@@ -161,13 +161,6 @@ void Display::stageBounds(const Node& n, double& l, double& t, double& r, double
     b = *std::max_element(ys, ys + 4);
 }
 
-bool Display::shownOnStage(const Node& n) const {
-    for (const Node* p = &n; p; p = p->parent())
-        if (!p->visible)
-            return false;
-    return true;
-}
-
 double Display::stageAlpha(const Node& n) const {
     double a = 1;
     for (const Node* p = &n; p; p = p->parent())

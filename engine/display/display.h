@@ -130,8 +130,7 @@ class Display {
 
     // Axis-aligned bounds on the stage (for hit tests and the object listing).
     void stageBounds(const Node& n, double& l, double& t, double& r, double& b) const;
-    // Effective visibility and alpha through all ancestors.
-    bool shownOnStage(const Node& n) const;
+    // Effective alpha through all ancestors.
     double stageAlpha(const Node& n) const;
 
     void detach(Node& n);
