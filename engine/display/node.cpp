@@ -31,15 +31,6 @@ void Node::toFront() {
         std::rotate(it, it + 1, kids.end());
 }
 
-void Node::toBack() {
-    if (!parent_)
-        return;
-    auto& kids = parent_->children_;
-    auto it = std::find_if(kids.begin(), kids.end(), [&](auto& p) { return p.get() == this; });
-    if (it != kids.end())
-        std::rotate(kids.begin(), it, it + 1);
-}
-
 void Node::removeSelf() {
     if (display_)
         display_->detach(*this);

@@ -49,7 +49,6 @@ class Node {
     virtual double height() const { return 0; }
 
     void toFront();
-    void toBack();
     // Leaves the tree at once; freed at the end of the current event.
     void removeSelf();
 
