@@ -50,9 +50,7 @@ void Sprite::setSequence(const std::string& name) {
                      name.c_str());
         return;
     }
-    if (endTimer_ && hasDisplay())
-        display().clock().cancel(endTimer_);
-    endTimer_ = 0;
+    cancelEnd();
     seq_ = s;
     seqName_ = name;
     playing_ = false;
@@ -94,9 +92,7 @@ void Sprite::setFrame(int indexInSequence) {
         return;
     int n = static_cast<int>(seq_->frames.size());
     int i = std::clamp(indexInSequence, 1, n) - 1;
-    if (endTimer_ && hasDisplay())
-        display().clock().cancel(endTimer_);
-    endTimer_ = 0;
+    cancelEnd();
     playing_ = false;
     // The elapsed time at the start of step i.
     pausedElapsed_ = seq_->timeMs > 0 ? (static_cast<TimeMs>(i) * seq_->timeMs + n - 1) / n : 0;
@@ -121,7 +117,11 @@ void Sprite::pause() {
         return;
     pausedElapsed_ = display().clock().now() - startedAt_;
     playing_ = false;
-    if (endTimer_)
+    cancelEnd();
+}
+
+void Sprite::cancelEnd() {
+    if (endTimer_ && hasDisplay())
         display().clock().cancel(endTimer_);
     endTimer_ = 0;
 }

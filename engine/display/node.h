@@ -123,6 +123,7 @@ class Sprite : public Node {
 
   private:
     void scheduleEnd();
+    void cancelEnd();
     int stepAt(TimeMs elapsed) const; // 0-based step in the frame list
 
     const Asset* asset_;
