@@ -152,12 +152,10 @@ void Audio::scheduleEnd(int c) {
     Channel& k = ch_[c];
     clock_.cancel(k.endTimer);
     k.endTimer = 0;
-    if (k.loops < 0)
+    if (k.loops < 0 || k.paused)
         return;
     TimeMs len = sounds_[k.sound].length * (k.loops + 1);
-    TimeMs played = k.paused ? k.pausedAt - k.startedAt : clock_.now() - k.startedAt;
-    if (k.paused)
-        return;
+    TimeMs played = clock_.now() - k.startedAt;
     k.endTimer = clock_.after(std::max<TimeMs>(0, len - played), [this, c] {
         ch_[c].endTimer = 0;
         stopOne(c, true);
