@@ -85,14 +85,15 @@ const std::string& Audio::name(SoundId id) const {
 }
 
 void Audio::log(const char* what, int ch, double value, int loops) {
-    journal_.add({clock_.now(), what, ch, ch >= 1 ? name(ch_[ch].sound) : kNoName, value, loops});
+    journal_.add(
+        {clock_.now(), what, ch, validChannel(ch) ? name(ch_[ch].sound) : kNoName, value, loops});
 }
 
 template <class F> void Audio::forChannels(int channel, F f) {
     if (channel == 0) {
         for (int c = 1; c <= kChannels; ++c)
             f(c);
-    } else if (channel >= 1 && channel <= kChannels) {
+    } else if (validChannel(channel)) {
         f(channel);
     }
 }
@@ -110,7 +111,7 @@ int Audio::play(SoundId id, PlayOptions opt) {
         if (c == 0)
             return 0;
     }
-    if (c < 1 || c > kChannels)
+    if (!validChannel(c))
         return 0;
     if (ch_[c].playing)
         stopOne(c, false);
@@ -239,7 +240,7 @@ void Audio::setVolume(int channel, double v) {
 }
 
 double Audio::volume(int channel) const {
-    if (channel < 1 || channel > kChannels)
+    if (!validChannel(channel))
         return 0;
     return ch_[channel].vol;
 }
@@ -270,13 +271,13 @@ void Audio::fadeOut(int channel, TimeMs time) {
 }
 
 bool Audio::isPlaying(int c) const {
-    return c >= 1 && c <= kChannels && ch_[c].playing;
+    return validChannel(c) && ch_[c].playing;
 }
 bool Audio::isPaused(int c) const {
-    return c >= 1 && c <= kChannels && ch_[c].paused;
+    return validChannel(c) && ch_[c].paused;
 }
 SoundId Audio::soundOn(int c) const {
-    return c >= 1 && c <= kChannels ? ch_[c].sound : 0;
+    return validChannel(c) ? ch_[c].sound : 0;
 }
 
 void Audio::update() {

@@ -117,6 +117,7 @@ class Audio {
         TimeMs fadeStart = 0, fadeLen = 0;
         TimerId fadeTimer = 0;
     };
+    static bool validChannel(int c) { return c >= 1 && c <= kChannels; }
     template <class F> void forChannels(int channel, F f);
     void stopOne(int ch, bool natural);
     void scheduleEnd(int ch);
