@@ -56,10 +56,10 @@ Scene* SceneManager::obtain(const std::string& name) {
     return raw;
 }
 
-void SceneManager::build(Scene& s) {
+void SceneManager::build(Scene& s, Group& layer) {
     if (s.created_)
         return;
-    Group* view = display_.newGroup(*layer_);
+    Group* view = display_.newGroup(layer);
     s.view_ = Ref<Group>(view);
     s.created_ = true;
     s.create();
@@ -136,7 +136,7 @@ void SceneManager::doGoto(const std::string& name, TimeMs fade) {
     Scene* next = obtain(name);
     if (!next)
         return;
-    build(*next); // may discard the scene being left, right here
+    build(*next, *layer_); // may discard the scene being left, right here
     Group* view = next->view();
     if (!view)
         return;
@@ -186,11 +186,9 @@ void SceneManager::applyPending() {
             if (!s)
                 break;
             overlay_ = p.name;
-            Group* v = display_.newGroup(*overlayLayer_);
-            s->view_ = Ref<Group>(v);
-            s->created_ = true;
-            s->create();
-            if (p.fade > 0) {
+            build(*s, *overlayLayer_);
+            Group* v = s->view();
+            if (p.fade > 0 && v) {
                 v->alpha = 0;
                 display_.tween(v, TweenTo{.alpha = 1.0, .time = p.fade});
             }

@@ -54,7 +54,7 @@ class SceneManager {
         TimeMs fade;
     };
     Scene* obtain(const std::string& name);
-    void build(Scene& s);
+    void build(Scene& s, Group& layer);
     void destroyScene(const std::string& name);
     void doGoto(const std::string& name, TimeMs fade);
 
