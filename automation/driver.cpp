@@ -253,9 +253,10 @@ json Driver::execute(const std::string& rawLine) {
         std::string n = rest();
         if (n.empty())
             return error("usage: tapobj NAME");
-        if (object(n).is_null())
+        json o = object(n);
+        if (o.is_null())
             return error("no visible object named \"" + n + "\"");
-        answer = {{"taken", tapObject(n)}};
+        answer = {{"taken", tap(o["x"].get<double>(), o["y"].get<double>())}};
     } else if (cmd == "key") {
         std::string k, phase;
         in >> k >> phase;
