@@ -2,6 +2,8 @@
 
 #include "app/catalogue/catalogue.h"
 
+#include <filesystem>
+
 namespace tov {
 
 Game::Game(const Settings& settings, const Options& opt)
@@ -9,6 +11,10 @@ Game::Game(const Settings& settings, const Options& opt)
       engine_(EngineOptions{settings.resources, opt.seed}), ctx_{engine_, cache_, settings_} {
     engine_.assets.setRegistry(&assets::registry());
     engine_.device.setClockStart(static_cast<std::time_t>(opt.clockStart));
+    engine_.device.documentsDir = settings_.dataDir;
+    engine_.device.temporaryDir = settings_.tempDir.empty()
+                                      ? std::filesystem::temp_directory_path().string()
+                                      : settings_.tempDir;
 }
 
 Game::~Game() {

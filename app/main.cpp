@@ -25,8 +25,6 @@ void fillDefaults(Settings& s) {
             s.dataDir = ".";
         }
     }
-    if (s.tempDir.empty())
-        s.tempDir = std::filesystem::temp_directory_path().string();
     std::string pages = "file://" + std::filesystem::absolute(s.resources).string();
     if (s.tutorialLink.empty())
         s.tutorialLink = pages + "/howto/index.html";
@@ -88,8 +86,6 @@ int main(int argc, char** argv) {
 
     Game game(settings, Game::Options{seed, clockStart});
     Engine& e = game.engine();
-    e.device.documentsDir = settings.dataDir;
-    e.device.temporaryDir = settings.tempDir;
     auto window = SdlWindow::open(e, error);
     if (!window) {
         std::cerr << "tides-of-valor: " << error << "\n";

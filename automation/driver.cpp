@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <ctime>
-#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -19,10 +18,6 @@ std::unique_ptr<Game> makeHeadlessGame(const HeadlessOptions& opt) {
     go.clockStart = opt.clockStart ? opt.clockStart : static_cast<long long>(std::time(nullptr));
     auto game = std::make_unique<Game>(opt.settings, go);
     Engine& e = game->engine();
-    e.device.documentsDir = opt.settings.dataDir;
-    e.device.temporaryDir = opt.settings.tempDir.empty()
-                                ? std::filesystem::temp_directory_path().string()
-                                : opt.settings.tempDir;
     e.device.setUrlOpener([](const std::string&) { return true; });
     useHeadlessGraphics(e);
     registerGameScenes(*game);
