@@ -35,7 +35,7 @@ void postCapturedPhoto(AppContext& app, const std::string& message) {
                           network.request(kPhotoPath, kPhotoMethod, post);
                       else if (result.type == kRequest)
                           showSocialAlert(device, kPhotoPostedAlert);
-                      else if (result.type != kLogin)
+                      else if (isFailure(result))
                           showSocialAlert(device, kFailureAlert);
                   });
 }
