@@ -127,24 +127,10 @@ int Audio::play(SoundId id, PlayOptions opt) {
     scheduleEnd(c);
     if (opt.fadeIn > 0) {
         // A fade-in ramps from 0 up to the channel's volume.
-        double target = k.vol;
-        clock_.cancel(k.fadeTimer);
-        k.fading = true;
-        k.fadeOutStops = false;
-        k.fadeFrom = 0;
-        k.fadeTo = target;
-        k.fadeStart = clock_.now();
-        k.fadeLen = opt.fadeIn;
+        startFade(c, 0, k.vol, opt.fadeIn, false);
         k.vol = 0;
         sinkVolume(c);
         log("fadein", c, static_cast<double>(opt.fadeIn));
-        k.fadeTimer = clock_.after(opt.fadeIn, [this, c, target] {
-            Channel& q = ch_[c];
-            q.fading = false;
-            q.fadeTimer = 0;
-            q.vol = target;
-            sinkVolume(c);
-        });
     }
     return c;
 }
@@ -251,22 +237,28 @@ void Audio::fadeOut(int channel, TimeMs time) {
         Channel& k = ch_[c];
         if (!k.playing)
             return;
-        clock_.cancel(k.fadeTimer);
-        k.fading = true;
-        k.fadeOutStops = true;
-        k.fadeFrom = k.vol;
-        k.fadeTo = 0;
-        k.fadeStart = clock_.now();
-        k.fadeLen = std::max<TimeMs>(1, time);
         // A fade-out ends by stopping the channel and leaves its volume at 0.
-        k.fadeTimer = clock_.after(k.fadeLen, [this, c] {
-            Channel& q = ch_[c];
-            q.fadeTimer = 0;
-            q.fading = false;
-            q.vol = 0;
-            sinkVolume(c);
+        startFade(c, k.vol, 0, std::max<TimeMs>(1, time), true);
+    });
+}
+
+void Audio::startFade(int c, double from, double to, TimeMs length, bool stopAtEnd) {
+    Channel& k = ch_[c];
+    clock_.cancel(k.fadeTimer);
+    k.fading = true;
+    k.fadeOutStops = stopAtEnd;
+    k.fadeFrom = from;
+    k.fadeTo = to;
+    k.fadeStart = clock_.now();
+    k.fadeLen = length;
+    k.fadeTimer = clock_.after(length, [this, c] {
+        Channel& q = ch_[c];
+        q.fadeTimer = 0;
+        q.fading = false;
+        q.vol = q.fadeTo;
+        sinkVolume(c);
+        if (q.fadeOutStops)
             stopOne(c, false);
-        });
     });
 }
 
