@@ -156,13 +156,8 @@ void Audio::stopOne(int c, bool natural) {
     clock_.cancel(k.endTimer);
     k.endTimer = 0;
     if (k.fading) {
-        clock_.cancel(k.fadeTimer);
-        k.fadeTimer = 0;
-        k.fading = false;
-        if (k.fadeOutStops)
-            k.vol = 0;
-        else
-            k.vol = k.fadeTo;
+        endFade(k);
+        k.vol = k.fadeTo; // a cut-short fade lands where it was going
     }
     log(natural ? "end" : "stop", c);
     if (sink_ && !natural)
@@ -214,11 +209,7 @@ void Audio::setVolume(int channel, double v) {
     v = std::clamp(v, 0.0, 1.0);
     forChannels(channel, [&](int c) {
         Channel& k = ch_[c];
-        if (k.fading) {
-            clock_.cancel(k.fadeTimer);
-            k.fadeTimer = 0;
-            k.fading = false;
-        }
+        endFade(k);
         k.vol = v;
         sinkVolume(c);
     });
@@ -260,6 +251,12 @@ void Audio::startFade(int c, double from, double to, TimeMs length, bool stopAtE
         if (q.fadeOutStops)
             stopOne(c, false);
     });
+}
+
+void Audio::endFade(Channel& k) {
+    clock_.cancel(k.fadeTimer);
+    k.fadeTimer = 0;
+    k.fading = false;
 }
 
 bool Audio::isPlaying(int c) const {

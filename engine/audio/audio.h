@@ -122,6 +122,7 @@ class Audio {
     void stopOne(int ch, bool natural);
     // Ramps the volume on the clock; a fade that stops at its end stops the channel.
     void startFade(int ch, double from, double to, TimeMs length, bool stopAtEnd);
+    void endFade(Channel& k);
     void scheduleEnd(int ch);
     void log(const char* what, int ch, double value = 0, int loops = 0);
     void sinkVolume(int ch);
