@@ -29,6 +29,11 @@ const char* phaseName(int phase) {
     return kNames[phase];
 }
 
+// A damaging spell dims the stage evenly; the other spells ease the dim in and out.
+Easing spellDimEasing(const rules::SideState& caster) {
+    return caster.row().t == rules::SpellType::Damage ? Easing::Linear : Easing::OutExpo;
+}
+
 nlohmann::json sideJson(const rules::SideState& s) {
     return {{"character", s.character},
             {"currHp", s.currHp},
@@ -429,14 +434,10 @@ void DuelScreen::runStep(const rules::Step& step) {
         view_->playEffect(actor, DuelView::Effect::Spell);
         break;
     case StepKind::DimIn:
-        view_->fadeDim(0.4, step.duration,
-                       duel_.side(actor).row().t == rules::SpellType::Damage ? Easing::Linear
-                                                                             : Easing::OutExpo);
+        view_->fadeDim(0.4, step.duration, spellDimEasing(duel_.side(actor)));
         break;
     case StepKind::DimOut:
-        view_->fadeDim(0, step.duration,
-                       duel_.side(actor).row().t == rules::SpellType::Damage ? Easing::Linear
-                                                                             : Easing::OutExpo);
+        view_->fadeDim(0, step.duration, spellDimEasing(duel_.side(actor)));
         break;
     case StepKind::DamageLands:
         if (step.combo) {
