@@ -1,5 +1,7 @@
 #include "duel/sim/sim_options.h"
 
+#include "duel/rules/roster.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -88,9 +90,9 @@ ParsedOptions parseOptions(int argc, const char* const* argv, int defaultThreads
         } else if (option == "--difficulty") {
             error = assign(options.difficulty, 1, 3);
         } else if (option == "--player") {
-            error = assign(options.player, 1, 9);
+            error = assign(options.player, 1, rules::kCharacterCount);
         } else if (option == "--enemy") {
-            error = assign(options.enemy, 1, 9);
+            error = assign(options.enemy, 1, rules::kCharacterCount);
         } else if (option == "--duels") {
             error = assign(options.duels, 1LL, kMaxDuels);
         } else if (option == "--seed") {
