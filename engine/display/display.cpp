@@ -304,20 +304,24 @@ void Display::cancelTween(TweenId id) {
     tweens_.erase(it);
 }
 
+// Ends the tweens that match, with their completion timers.
+template <class Pred> void Display::dropTweensIf(Pred pred) {
+    std::erase_if(tweens_, [&](const Tween& t) {
+        if (!pred(t))
+            return false;
+        clock_.cancel(t.done);
+        return true;
+    });
+}
+
 void Display::cancelTweensOf(const Node* target) {
     if (!target)
         return;
-    for (auto& t : tweens_)
-        if (t.node == target->id())
-            clock_.cancel(t.done);
-    std::erase_if(tweens_, [&](auto& t) { return t.node == target->id(); });
+    dropTweensIf([&](const Tween& t) { return t.node == target->id(); });
 }
 
 void Display::cancelScope(ScopeId scope) {
-    for (auto& t : tweens_)
-        if (t.scope == scope)
-            clock_.cancel(t.done);
-    std::erase_if(tweens_, [&](auto& t) { return t.scope == scope; });
+    dropTweensIf([&](const Tween& t) { return t.scope == scope; });
     std::erase_if(listeners_, [&](auto& l) { return l.scope == scope; });
 }
 
@@ -353,12 +357,7 @@ void Display::update() {
     for (auto& tw : tweens_)
         if (now >= tw.start)
             applyTween(tw, now);
-    std::erase_if(tweens_, [&](auto& t) {
-        if (find(t.node))
-            return false;
-        clock_.cancel(t.done);
-        return true;
-    });
+    dropTweensIf([&](const Tween& t) { return !find(t.node); });
     std::erase_if(bodies_, [&](auto& b) { return !find(b.node); });
     if (physicsOn_)
         for (auto& b : bodies_) {

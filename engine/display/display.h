@@ -167,6 +167,7 @@ class Display {
     void unregisterTree(Node& n);
     void applyTween(Tween& tw, TimeMs now);
     void finishTween(TweenId id);
+    template <class Pred> void dropTweensIf(Pred pred);
     Matrix worldOf(const Node& n) const;
     static Matrix local(const Node& n);
     static Matrix mul(const Matrix& p, const Matrix& l);
