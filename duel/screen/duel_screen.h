@@ -37,7 +37,6 @@ class DuelScreen : public Screen, private DuelControl {
 
     // DuelControl
     const rules::DuelState& state() const override { return duel_; }
-    bool playerTurn() const override { return playerTurn_; }
     const std::string& timeStamp() const override { return timeStamp_; }
     bool isCurrentScene() const override;
     void opponentPlays(const rules::CardPlay& play) override;

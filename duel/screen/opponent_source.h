@@ -34,7 +34,6 @@ class DuelControl {
 
     // Both sides as the screen holds them (`enemyCurrHp` is state().enemy.currHp, and so on).
     virtual const rules::DuelState& state() const = 0;
-    virtual bool playerTurn() const = 0;
     // The record timestamp taken when the screen was built.
     virtual const std::string& timeStamp() const = 0;
     // The screen is the scene the game is on (false once it is being left).
