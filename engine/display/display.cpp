@@ -148,7 +148,9 @@ Display::Matrix Display::worldOf(const Node& n) const {
 
 void Display::stageBounds(const Node& n, double& l, double& t, double& r, double& b) const {
     Matrix m = worldOf(n);
-    double hw = n.width() / 2, hh = n.height() / 2;
+    double w, h;
+    n.size(w, h);
+    double hw = w / 2, hh = h / 2;
     double xs[4], ys[4];
     const double px[4] = {-hw, hw, hw, -hw}, py[4] = {-hh, -hh, hh, hh};
     for (int i = 0; i < 4; ++i) {
@@ -387,8 +389,10 @@ void Display::renderNode(Renderer& r, const Node& n, const Matrix& parent, doubl
     DrawParams p;
     p.cx = m.tx;
     p.cy = m.ty;
-    p.w = n.width() * sx;
-    p.h = n.height() * sy;
+    double w, h;
+    n.size(w, h);
+    p.w = w * sx;
+    p.h = h * sy;
     p.flipX = det < 0;
     p.flipY = false;
     // With a mirror the x axis points the other way; the rotation comes off the y axis then.

@@ -146,17 +146,21 @@ void Sprite::scheduleEnd() {
     });
 }
 
-double Text::width() const {
-    double w = 0, h = 0;
+void Text::size(double& w, double& h) const {
+    w = h = 0;
     if (hasDisplay())
         display().measureText(*this, w, h);
+}
+
+double Text::width() const {
+    double w, h;
+    size(w, h);
     return w;
 }
 
 double Text::height() const {
-    double w = 0, h = 0;
-    if (hasDisplay())
-        display().measureText(*this, w, h);
+    double w, h;
+    size(w, h);
     return h;
 }
 

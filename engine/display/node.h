@@ -47,6 +47,11 @@ class Node {
     // Size in own units before scaling (0 x 0 for a group).
     virtual double width() const { return 0; }
     virtual double height() const { return 0; }
+    // Both at once, for callers that need the pair (a text is measured once for it).
+    virtual void size(double& w, double& h) const {
+        w = width();
+        h = height();
+    }
 
     void toFront();
     // Leaves the tree at once; freed at the end of the current event.
@@ -156,6 +161,7 @@ class Text : public Node {
     uint64_t version() const { return version_; }
     double width() const override;
     double height() const override;
+    void size(double& w, double& h) const override;
 
   private:
     std::string text_;
