@@ -54,7 +54,8 @@ void Scheduler::advanceTo(TimeMs t, const std::function<void()>& afterEach) {
         now_ = key.due;
         e.pass += 1;
         bool again = e.period > 0 && (e.remaining == 0 || e.pass < e.remaining);
-        auto fn = e.fn; // the entry may be rescheduled before the call returns
+        // A repeating entry is rescheduled before the call, so it keeps its own copy.
+        auto fn = again ? e.fn : std::move(e.fn);
         int pass = e.pass;
         if (again) {
             // Rescheduled before the call, under the same id, so the callback can cancel it.
