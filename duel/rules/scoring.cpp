@@ -70,11 +70,4 @@ FinalScores ScoreCounters::finish(bool victory, int difficulty, int spellPointsH
     return scores;
 }
 
-void StoryTotals::addVictory(const FinalScores& scores) {
-    smcombatScore += scores.combatScore;
-    smspellScore += scores.spellScore;
-    smcomboScore += scores.comboScore;
-    smtechniqueScore += scores.techniqueScore;
-}
-
 } // namespace tov::rules

@@ -43,11 +43,4 @@ struct ScoreCounters {
     FinalScores finish(bool victory, int difficulty, int spellPointsHeld, ScoringPolicy policy);
 };
 
-// The `sm` totals of the shared cache, grown on single-player victories.
-struct StoryTotals {
-    int smcombatScore = 0, smspellScore = 0, smcomboScore = 0, smtechniqueScore = 0;
-
-    void addVictory(const FinalScores& scores);
-};
-
 } // namespace tov::rules

@@ -142,6 +142,21 @@ TEST_F(AudioTest, FadesFollowTheClock) {
     EXPECT_DOUBLE_EQ(audio.volume(2), 0.6);
 }
 
+TEST_F(AudioTest, ChannelNumbersOutsideTheChannelsChangeNothing) {
+    audio.play(tune, {.channel = 3});
+    for (int bad : {-1, Audio::kChannels + 1, 99}) {
+        audio.setVolume(bad, 0.2);
+        audio.fadeOut(bad, 100);
+        audio.stop(bad);
+        EXPECT_EQ(audio.play(blip, {.channel = bad}), 0) << bad;
+        EXPECT_DOUBLE_EQ(audio.volume(bad), 0) << bad;
+    }
+    advanceTo(1000);
+    EXPECT_TRUE(audio.isPlaying(3));
+    for (int c = 1; c <= Audio::kChannels; ++c)
+        EXPECT_DOUBLE_EQ(audio.volume(c), 1) << c;
+}
+
 TEST_F(AudioTest, SettingAVolumeEndsARunningFade) {
     audio.play(tune, {.channel = 3});
     audio.fadeOut(3, 1000);

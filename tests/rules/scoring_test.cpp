@@ -157,15 +157,5 @@ TEST(Scoring, ADuelWithoutAPlayerTurnScoresZeroRatherThanDividingByZero) {
     EXPECT_EQ(scores.comboScore, 0);
 }
 
-TEST(StoryTotals, GrowByEachVictory) {
-    StoryTotals totals;
-    totals.addVictory({600, 275, 275, 331});
-    totals.addVictory({100, 0, 50, 212});
-    EXPECT_EQ(totals.smcombatScore, 700);
-    EXPECT_EQ(totals.smspellScore, 275);
-    EXPECT_EQ(totals.smcomboScore, 325);
-    EXPECT_EQ(totals.smtechniqueScore, 543);
-}
-
 } // namespace
 } // namespace tov::rules
