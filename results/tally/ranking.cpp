@@ -44,23 +44,5 @@ int onlineOpponentMedal(int rank) {
 int onlinePlayerMedal(int rank) {
     return 41 - rank;
 }
-int onlineStatsMedalFrame(int rank) {
-    return 9 - rank;
-}
-
-int difficultyCaptionFrame(int difficulty) {
-    switch (difficulty) {
-    case 1:
-        return 3;
-    case 2:
-        return 1;
-    default:
-        return 2;
-    }
-}
-
-int onlineStatsCaptionFrame(bool lifetimeAvg) {
-    return lifetimeAvg ? 4 : 5;
-}
 
 } // namespace tov::results

@@ -17,12 +17,5 @@ int rankBand(double total);
 int singlePlayerMedal(int difficulty, int rank);
 int onlineOpponentMedal(int rank);
 int onlinePlayerMedal(int rank);
-// The online statistics sheet names its sequences after the rank; sequence r shows this frame.
-int onlineStatsMedalFrame(int rank);
-
-// Frames of the captions sheet: the difficulty 1, 2, 3 shows 3, 1, 2 (any other difficulty
-// shows Initiate's); the online statistics show the recent window as 5 and all duels as 4.
-int difficultyCaptionFrame(int difficulty);
-int onlineStatsCaptionFrame(bool lifetimeAvg);
 
 } // namespace tov::results

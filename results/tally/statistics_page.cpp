@@ -32,7 +32,6 @@ PageValues singlePlayerPageValues(store::RecordStore& store, const SinglePlayerP
         pageValues(sumScores(store.singlePlayerRecentRows(difficulty, page.gameMode)),
                    store.singlePlayerCounts(difficulty, page.gameMode));
     values.medal = singlePlayerMedal(page.difficulty, values.rankNum);
-    values.captionFrame = difficultyCaptionFrame(page.difficulty);
     return values;
 }
 
@@ -47,7 +46,6 @@ PageValues onlinePageValues(store::RecordStore& store, const OnlinePage& page,
                             store.onlineRecentCounts(page.gameMode, bound));
     }
     values.medal = values.rankNum;
-    values.captionFrame = onlineStatsCaptionFrame(page.lifetimeAvg);
     return values;
 }
 

@@ -36,8 +36,7 @@ struct PageValues {
     double totalscore = 0;       // average total, 0 without rows
     std::int64_t shownTotal = 0; // its whole part, as displayed
     int rankNum = 0;
-    int medal = 0;        // sequence on the page's medal sheet
-    int captionFrame = 0; // frame of the captions sheet
+    int medal = 0; // sequence on the page's medal sheet
     int victories = 0;
     int defeats = 0;
     int mostplayed = 0; // character index, 0 without rows

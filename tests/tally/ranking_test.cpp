@@ -40,26 +40,17 @@ TEST(Medals, SinglePlayerByDifficultyAndRank) {
             << "difficulty " << c.difficulty << " rank " << c.rank;
 }
 
-TEST(Medals, OnlineSidesAndStatisticsSheet) {
+TEST(Medals, OnlineSides) {
     const std::vector<std::vector<int>> cases{
-        // rank, player's side, opponent's side, statistics sheet frame
-        {1, 40, 32, 8},
-        {8, 33, 25, 1},
-        {3, 38, 30, 6},
+        // rank, player's side, opponent's side
+        {1, 40, 32},
+        {8, 33, 25},
+        {3, 38, 30},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(onlinePlayerMedal(c[0]), c[1]) << "rank " << c[0];
         EXPECT_EQ(onlineOpponentMedal(c[0]), c[2]) << "rank " << c[0];
-        EXPECT_EQ(onlineStatsMedalFrame(c[0]), c[3]) << "rank " << c[0];
     }
-}
-
-TEST(Captions, DifficultyAndOnlineWindowFrames) {
-    EXPECT_EQ(difficultyCaptionFrame(1), 3);
-    EXPECT_EQ(difficultyCaptionFrame(2), 1);
-    EXPECT_EQ(difficultyCaptionFrame(3), 2);
-    EXPECT_EQ(onlineStatsCaptionFrame(false), 5);
-    EXPECT_EQ(onlineStatsCaptionFrame(true), 4);
 }
 
 } // namespace

@@ -106,10 +106,6 @@ TEST_F(StatisticsPageTest, EachSinglePlayerPageReadsItsDifficultyAndMode) {
         EXPECT_EQ(values.mostplayed, page) << "page " << page;
         EXPECT_EQ(values.victories, 1) << "page " << page;
         EXPECT_EQ(values.medal, medal) << "page " << page;
-        EXPECT_EQ(values.captionFrame, difficulty == 1   ? 3
-                                       : difficulty == 2 ? 1
-                                                         : 2)
-            << "page " << page;
     }
 }
 
@@ -154,7 +150,6 @@ TEST_F(StatisticsPageTest, OnlineRecentPageTakesInTheTenthNewestDuelsMinute) {
     EXPECT_DOUBLE_EQ(recent.totalscore, 1480.0); // eight of 1500, two of 1400
     EXPECT_EQ(recent.rankNum, 2);
     EXPECT_EQ(recent.medal, 2);
-    EXPECT_EQ(recent.captionFrame, 5);
     EXPECT_EQ(recent.victories, 6);
     EXPECT_EQ(recent.defeats, 6);
     EXPECT_EQ(recent.mostplayed, 3);
@@ -162,7 +157,6 @@ TEST_F(StatisticsPageTest, OnlineRecentPageTakesInTheTenthNewestDuelsMinute) {
     const PageValues all = onlinePageValues(store, kOnlinePages[1], bound);
     EXPECT_EQ(all.records, 14);
     EXPECT_EQ(all.shownTotal, (2 * 100 + 4 * 1400 + 8 * 1500) / 14);
-    EXPECT_EQ(all.captionFrame, 4);
     EXPECT_EQ(all.victories, 8);
     EXPECT_EQ(all.defeats, 6);
     EXPECT_EQ(all.mostplayed, 3);
