@@ -45,7 +45,4 @@ class Game {
     bool downPress_ = false;
 };
 
-// Registers every screen the game has; defined where all the screens are linked.
-void registerGameScenes(Game& game);
-
 } // namespace tov

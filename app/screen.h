@@ -20,7 +20,7 @@ struct AppContext {
     Engine& engine;
     TovCache& cache;
     const Settings& settings;
-    // The social network, made on first use (results/social/game_social_network.h). It lives
+    // The social network, made on first use (app/game_social_network.h). It lives
     // as long as the game so that results of a flow still arrive after its screen is gone.
     std::shared_ptr<social::SocialNetwork> social;
 };

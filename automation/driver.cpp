@@ -1,9 +1,6 @@
 #include "automation/driver.h"
 
-#include "engine/backend/headless/headless.h"
-
 #include <chrono>
-#include <ctime>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -11,19 +8,6 @@
 namespace tov {
 
 using nlohmann::json;
-
-std::unique_ptr<Game> makeHeadlessGame(const HeadlessOptions& opt) {
-    Game::Options go;
-    go.seed = opt.seed;
-    go.clockStart = opt.clockStart ? opt.clockStart : static_cast<long long>(std::time(nullptr));
-    auto game = std::make_unique<Game>(opt.settings, go);
-    Engine& e = game->engine();
-    e.device.setUrlOpener([](const std::string&) { return true; });
-    useHeadlessGraphics(e);
-    registerGameScenes(*game);
-    game->start();
-    return game;
-}
 
 std::vector<std::string> Driver::engineErrors() {
     Engine& e = game_.engine();

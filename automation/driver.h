@@ -3,22 +3,10 @@
 #include "app/game.h"
 
 #include <iosfwd>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
 namespace tov {
-
-// A headless game with its own documents folder and seed: what the --script runner and the
-// tests both drive.
-struct HeadlessOptions {
-    Settings settings; // resources, data and temp folders, links
-    uint32_t seed = 1;
-    long long clockStart = 0; // local time at clock 0; 0 means now
-    bool realtime = false;
-};
-
-std::unique_ptr<Game> makeHeadlessGame(const HeadlessOptions& opt);
 
 // The automation commands, one a line, each answered by one JSON object.
 class Driver {

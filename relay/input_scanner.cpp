@@ -1,6 +1,6 @@
 #include "relay/input_scanner.h"
 
-#include "online/relaylink/framecodec.h"
+#include "framecodec/framecodec.h"
 
 #include <algorithm>
 

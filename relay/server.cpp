@@ -1,6 +1,6 @@
 #include "relay/server.h"
 
-#include "online/relaylink/framecodec.h"
+#include "framecodec/framecodec.h"
 #include "relay/bridge.h"
 #include "relay/nats_bridge.h"
 

@@ -4,7 +4,7 @@
 // same run the same clients drive redis-server (PUBLISH/SUBSCRIBE over RESP3), nats-server
 // (PUB/SUB) and a bare TCP echo server as the floor, so the figures stand side by side.
 
-#include "online/relaylink/framecodec.h"
+#include "framecodec/framecodec.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

@@ -1,8 +1,8 @@
 // The statistics queries on a store of 100,000 duels: each query alone, and all the queries
 // one statistics page runs. The same store is measured with the indexes createTables() adds
 // and, as files written by earlier builds would be, with fewer or none.
-#include "menus/store/record_store.h"
 #include "results/tally/statistics_page.h"
+#include "store/record_store.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

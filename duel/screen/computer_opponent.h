@@ -3,7 +3,7 @@
 #include "duel/rules/opponent_ai.h"
 #include "duel/screen/opponent_source.h"
 #include "duel/screen/single_player_end.h"
-#include "menus/store/record_store.h"
+#include "store/record_store.h"
 
 #include <filesystem>
 #include <optional>

@@ -4,7 +4,7 @@
 #include "duel/screen/duel_view.h"
 #include "duel/screen/hud_bands.h"
 #include "duel/screen/single_player_end.h"
-#include "menus/store/record_timestamp.h"
+#include "store/record_timestamp.h"
 
 #include <utility>
 

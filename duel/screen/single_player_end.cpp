@@ -1,7 +1,7 @@
 #include "duel/screen/single_player_end.h"
 
 #include "app/tovcache.h"
-#include "menus/store/record_store.h"
+#include "store/record_store.h"
 
 #include <climits>
 #include <utility>

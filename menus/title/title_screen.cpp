@@ -1,9 +1,9 @@
 #include "app/catalogue/catalogue.h"
-#include "menus/store/identifiers.h"
-#include "menus/store/record_store.h"
-#include "menus/store/record_timestamp.h"
 #include "menus/title/menu_tree.h"
 #include "menus/title/screens.h"
+#include "store/identifiers.h"
+#include "store/record_store.h"
+#include "store/record_timestamp.h"
 
 #include <optional>
 

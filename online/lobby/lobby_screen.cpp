@@ -1,8 +1,8 @@
 #include "online/lobby/lobby_screen.h"
 
 #include "app/catalogue/catalogue.h"
+#include "app/game_social_network.h"
 #include "online/relay_connection.h"
-#include "results/social/game_social_network.h"
 
 namespace tov::online {
 

@@ -3,9 +3,9 @@
 #include "app/settings.h"
 #include "duel/screen/duel_config.h"
 #include "duel/screen/opponent_source.h"
-#include "menus/store/record_store.h"
 #include "online/protocol/duel_protocol.h"
 #include "online/relaylink/relaylink.h"
+#include "store/record_store.h"
 
 #include <filesystem>
 #include <memory>

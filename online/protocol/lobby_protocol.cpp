@@ -1,8 +1,8 @@
 #include "online/protocol/lobby_protocol.h"
 
 #include "duel/rules/roster.h"
-#include "menus/store/identifiers.h"
 #include "online/protocol/peer_values.h"
+#include "store/identifiers.h"
 
 namespace tov::online {
 

@@ -1,6 +1,6 @@
 #include "online/relaylink/relaylink.h"
 
-#include "online/relaylink/framecodec.h"
+#include "framecodec/framecodec.h"
 
 #include <array>
 #include <cerrno>

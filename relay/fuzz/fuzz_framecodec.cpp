@@ -1,6 +1,6 @@
 // Frame extraction as the game's client does it, on arbitrary buffers.
 
-#include "online/relaylink/framecodec.h"
+#include "framecodec/framecodec.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The relay's input path: the same bytes fed in arbitrary pieces must give the same frames as
 // fed at once, within the limits.
 
-#include "online/relaylink/framecodec.h"
+#include "framecodec/framecodec.h"
 #include "relay/input_scanner.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "results/screens/results_screen.h"
 
 #include "app/catalogue/catalogue.h"
-#include "results/social/game_social_network.h"
+#include "app/game_social_network.h"
 #include "results/tally/count_up.h"
 
 #include <filesystem>

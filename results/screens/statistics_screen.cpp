@@ -1,9 +1,9 @@
 #include "app/catalogue/catalogue.h"
 #include "duel/rules/roster.h"
-#include "menus/store/record_store.h"
 #include "results/screens/factories.h"
 #include "results/screens/results_screen.h"
 #include "results/tally/statistics_page.h"
+#include "store/record_store.h"
 
 #include <algorithm>
 #include <optional>

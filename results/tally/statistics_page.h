@@ -1,6 +1,6 @@
 #pragma once
 
-#include "menus/store/record_store.h"
+#include "store/record_store.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "tests/duel/duel_fixture.h"
 
 #include "duel/screen/hud_bands.h"
-#include "menus/store/record_store.h"
+#include "store/record_store.h"
 #include "tests/store/raw_database.h"
 
 #include <functional>

@@ -1,5 +1,5 @@
 #include "app/catalogue/catalogue.h"
-#include "menus/store/record_store.h"
+#include "store/record_store.h"
 #include "tests/e2e/story_player.h"
 #include "tests/store/raw_database.h"
 

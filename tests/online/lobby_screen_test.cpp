@@ -1,6 +1,6 @@
 #include "tests/online/online_fixture.h"
 
-#include "results/social/fake_social_network.h"
+#include "social/fake_social_network.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/online/online_fixture.h"
 
-#include "menus/store/record_store.h"
+#include "store/record_store.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The wire format shared by the client and the relay, and the channel-to-subject naming of the
 // NATS scale-out.
 
-#include "online/relaylink/framecodec.h"
+#include "framecodec/framecodec.h"
 #include "relay/nats_bridge.h"
 
 #include <gtest/gtest.h>

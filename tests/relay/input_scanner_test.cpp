@@ -1,6 +1,6 @@
 // How the relay reads one connection: a subscription, then message frames, within the limits.
 
-#include "online/relaylink/framecodec.h"
+#include "framecodec/framecodec.h"
 #include "relay/input_scanner.h"
 
 #include <gtest/gtest.h>

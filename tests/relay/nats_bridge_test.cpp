@@ -1,6 +1,6 @@
 // Scale-out: relay nodes bridged through a real nats-server that the test starts.
 
-#include "online/relaylink/framecodec.h"
+#include "framecodec/framecodec.h"
 #include "tests/relay/support.h"
 
 #include <gtest/gtest.h>

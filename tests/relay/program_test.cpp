@@ -1,6 +1,6 @@
 // The tov-relay program itself: its exit codes and a clean stop on SIGINT and SIGTERM.
 
-#include "online/relaylink/framecodec.h"
+#include "framecodec/framecodec.h"
 #include "tests/relay/support.h"
 
 #include <gtest/gtest.h>

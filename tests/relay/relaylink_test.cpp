@@ -1,7 +1,7 @@
 // The game's relay client on real sockets: against the real relay, and against a scripted server
 // made by the test where the bytes on the wire and the moments they arrive must be exact.
 
-#include "online/relaylink/framecodec.h"
+#include "framecodec/framecodec.h"
 #include "online/relaylink/relaylink.h"
 #include "tests/relay/support.h"
 

@@ -1,7 +1,7 @@
 // The relay server on real sockets: forwarding, and each of its defences triggered with the
 // connection closed, the reason logged and everyone else unaffected.
 
-#include "online/relaylink/framecodec.h"
+#include "framecodec/framecodec.h"
 #include "tests/relay/support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "tests/relay/support.h"
 
-#include "online/relaylink/framecodec.h"
+#include "framecodec/framecodec.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "results/social/fake_social_network.h"
+#include "social/fake_social_network.h"
 #include "tests/support/harness.h"
 
 #include <gtest/gtest.h>

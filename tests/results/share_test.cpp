@@ -1,4 +1,4 @@
-#include "results/social/graph_social_network.h"
+#include "social/graph_social_network.h"
 #include "tests/results/results_fixture.h"
 #include "tests/social/local_http_server.h"
 

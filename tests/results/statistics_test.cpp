@@ -1,4 +1,4 @@
-#include "menus/store/record_store.h"
+#include "store/record_store.h"
 #include "tests/results/results_fixture.h"
 
 #include <fstream>

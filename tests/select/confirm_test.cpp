@@ -1,6 +1,6 @@
 #include "tests/select/select_fixture.h"
 
-#include "menus/store/record_store.h"
+#include "store/record_store.h"
 
 namespace tov::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "results/social/graph_social_network.h"
+#include "social/graph_social_network.h"
 #include "tests/social/local_http_server.h"
 
 #include <gtest/gtest.h>

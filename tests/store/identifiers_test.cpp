@@ -1,4 +1,4 @@
-#include "menus/store/identifiers.h"
+#include "store/identifiers.h"
 
 #include <gtest/gtest.h>
 

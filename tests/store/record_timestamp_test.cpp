@@ -1,4 +1,4 @@
-#include "menus/store/record_timestamp.h"
+#include "store/record_timestamp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/driver.h"
+#include "game/headless_game.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "menus/store/record_store.h"
+#include "store/record_store.h"
 #include "tests/store/raw_database.h"
 #include "tests/store/temp_folder.h"
 #include "tests/title/title_flow.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "results/social/graph_social_network.h"
+#include "social/graph_social_network.h"
 
 #include <atomic>
 #include <functional>

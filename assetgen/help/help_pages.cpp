@@ -1,4 +1,4 @@
-#include "menus/title/help/help_pages.h"
+#include "assetgen/help/help_pages.h"
 
 #include "app/catalogue/catalogue.h"
 #include "assetgen/figures.h"

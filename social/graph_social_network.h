@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/main_thread_queue.h"
-#include "results/social/social_network.h"
+#include "social/social_network.h"
 
 #include <atomic>
 #include <chrono>

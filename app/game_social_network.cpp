@@ -1,6 +1,6 @@
-#include "results/social/game_social_network.h"
+#include "app/game_social_network.h"
 
-#include "results/social/graph_social_network.h"
+#include "social/graph_social_network.h"
 
 namespace tov::social {
 

@@ -1,5 +1,5 @@
 // tov-help-pages RESOURCE_DIR: writes the How to play and about pages into the resources.
-#include "menus/title/help/help_pages.h"
+#include "assetgen/help/help_pages.h"
 
 #include <iostream>
 

@@ -2,6 +2,8 @@
 #include "app/settings.h"
 #include "automation/driver.h"
 #include "engine/backend/sdl/window.h"
+#include "game/headless_game.h"
+#include "game/scene_table.h"
 
 #include <SDL.h>
 

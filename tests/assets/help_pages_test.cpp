@@ -1,6 +1,6 @@
 #include "app/catalogue/catalogue.h"
+#include "assetgen/help/help_pages.h"
 #include "duel/rules/roster.h"
-#include "menus/title/help/help_pages.h"
 #include "tests/store/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "results/social/social_network.h"
+#include "social/social_network.h"
 
 #include <nlohmann/json.hpp>
 

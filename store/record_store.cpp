@@ -1,4 +1,4 @@
-#include "menus/store/record_store.h"
+#include "store/record_store.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "online/relaylink/framecodec.h"
+#include "framecodec/framecodec.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "results/social/graph_social_network.h"
+#include "social/graph_social_network.h"
 
-#include "results/social/graph_http.h"
+#include "social/graph_http.h"
 
 #include <iostream>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/screen.h"
-#include "results/social/social_network.h"
+#include "social/social_network.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "results/social/fake_social_network.h"
+#include "social/fake_social_network.h"
 
 namespace tov::social {
 

@@ -1,4 +1,4 @@
-#include "results/social/graph_http.h"
+#include "social/graph_http.h"
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
