@@ -6,7 +6,7 @@
 
 namespace tov {
 
-Game::Game(const Settings& settings, const Options& opt)
+Game::Game(const GameSettings& settings, const Options& opt)
     : settings_(settings),
       engine_(EngineOptions{settings.resources, opt.seed}), ctx_{engine_, cache_, settings_} {
     engine_.assets.setRegistry(&assets::registry());

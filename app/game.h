@@ -19,12 +19,12 @@ class Game {
         uint32_t seed = 0;
         long long clockStart = 0; // local time (seconds since the epoch) at clock 0
     };
-    Game(const Settings& settings, const Options& opt);
+    Game(const GameSettings& settings, const Options& opt);
     ~Game();
 
     Engine& engine() { return engine_; }
     TovCache& cache() { return cache_; }
-    const Settings& settings() const { return settings_; }
+    const GameSettings& settings() const { return settings_; }
     AppContext& context() { return ctx_; }
 
     using ScreenFactory = std::function<std::unique_ptr<Scene>(AppContext&)>;
@@ -38,7 +38,7 @@ class Game {
   private:
     bool catchBackbutton(const KeyEvent& e);
 
-    Settings settings_;
+    GameSettings settings_;
     Engine engine_;
     TovCache cache_;
     AppContext ctx_;

@@ -6,7 +6,7 @@ namespace tov::social {
 
 SocialNetwork& gameSocialNetwork(AppContext& app) {
     if (!app.social) {
-        Settings settings;
+        SocialNetworkSettings settings;
         settings.apiBase = app.settings.fbApiBase;
         settings.dialogBase = app.settings.fbDialogBase;
         settings.applicationId = app.settings.fbAppId;

@@ -33,7 +33,7 @@ TimerId Screen::every(TimeMs ms, int count, std::function<void(int)> fn) {
 }
 
 TweenId Screen::tween(Node* n, TweenTo to) {
-    return display().tween(n, std::move(to), scope());
+    return display().tweens().start(n, std::move(to), scope());
 }
 
 uint64_t Screen::onFrame(std::function<void()> fn) {

@@ -19,7 +19,7 @@ class SocialNetwork;
 struct AppContext {
     Engine& engine;
     TovCache& cache;
-    const Settings& settings;
+    const GameSettings& settings;
     // The social network, made on first use (app/game_social_network.h). It lives
     // as long as the game so that results of a flow still arrive after its screen is gone.
     std::shared_ptr<social::SocialNetwork> social;
@@ -57,7 +57,7 @@ class Screen : public Scene {
     Device& device() { return app_.engine.device; }
     Random& random() { return app_.engine.random; }
     TovCache& cache() { return app_.cache; }
-    const Settings& settings() const { return app_.settings; }
+    const GameSettings& settings() const { return app_.settings; }
     Group& root() { return *view(); }
     TimeMs now() const { return app_.engine.clock.now(); }
 

@@ -11,34 +11,35 @@ namespace {
 struct TextSetting {
     const char* flag;
     const char* env;
-    std::string Settings::*field;
+    std::string GameSettings::*field;
     const char* help;
 };
 
 const TextSetting kText[] = {
-    {"--relay", "TOV_RELAY", &Settings::relay, "relay server HOST:PORT (default 127.0.0.1:1337)"},
-    {"--data-dir", "TOV_DATA_DIR", &Settings::dataDir, "documents folder holding data.db"},
-    {"--temp-dir", "TOV_TEMP_DIR", &Settings::tempDir, "temporary folder (share captures)"},
-    {"--resources", "TOV_RESOURCES", &Settings::resources,
+    {"--relay", "TOV_RELAY", &GameSettings::relay,
+     "relay server HOST:PORT (default 127.0.0.1:1337)"},
+    {"--data-dir", "TOV_DATA_DIR", &GameSettings::dataDir, "documents folder holding data.db"},
+    {"--temp-dir", "TOV_TEMP_DIR", &GameSettings::tempDir, "temporary folder (share captures)"},
+    {"--resources", "TOV_RESOURCES", &GameSettings::resources,
      "folder of the generated pictures and sounds"},
-    {"--fb-app-id", "TOV_FB_APP_ID", &Settings::fbAppId, "the social network's application id"},
-    {"--fb-api-base", "TOV_FB_API_BASE", &Settings::fbApiBase,
+    {"--fb-app-id", "TOV_FB_APP_ID", &GameSettings::fbAppId, "the social network's application id"},
+    {"--fb-api-base", "TOV_FB_API_BASE", &GameSettings::fbApiBase,
      "the social network's API base address"},
-    {"--fb-dialog-base", "TOV_FB_DIALOG_BASE", &Settings::fbDialogBase,
+    {"--fb-dialog-base", "TOV_FB_DIALOG_BASE", &GameSettings::fbDialogBase,
      "the social network's dialog base address"},
-    {"--fb-access-token", "TOV_FB_ACCESS_TOKEN", &Settings::fbAccessToken,
+    {"--fb-access-token", "TOV_FB_ACCESS_TOKEN", &GameSettings::fbAccessToken,
      "access token for posting (secret; prefer the environment variable)"},
-    {"--tutorial-link", "TOV_TUTORIAL_LINK", &Settings::tutorialLink,
+    {"--tutorial-link", "TOV_TUTORIAL_LINK", &GameSettings::tutorialLink,
      "How to play link (default: the page shipped with the resources)"},
-    {"--maker-page-app", "TOV_MAKER_PAGE_APP", &Settings::makerPageApp,
+    {"--maker-page-app", "TOV_MAKER_PAGE_APP", &GameSettings::makerPageApp,
      "the maker's page in the social network's app (default: the about page)"},
-    {"--maker-website", "TOV_MAKER_WEBSITE", &Settings::makerWebsite,
+    {"--maker-website", "TOV_MAKER_WEBSITE", &GameSettings::makerWebsite,
      "the maker's web site (default: the about page)"},
-    {"--clock-start", "TOV_CLOCK_START", &Settings::clockStart,
+    {"--clock-start", "TOV_CLOCK_START", &GameSettings::clockStart,
      "headless: local date and time at clock 0, \"YYYY-MM-DD HH:MM\""},
 };
 
-bool parseSeed(const std::string& v, Settings& out) {
+bool parseSeed(const std::string& v, GameSettings& out) {
     char* end = nullptr;
     unsigned long long n = std::strtoull(v.c_str(), &end, 10);
     if (v.empty() || *end != '\0' || n > 0xffffffffULL)
@@ -49,12 +50,12 @@ bool parseSeed(const std::string& v, Settings& out) {
 
 } // namespace
 
-std::string Settings::relayHost() const {
+std::string GameSettings::relayHost() const {
     auto colon = relay.rfind(':');
     return colon == std::string::npos ? relay : relay.substr(0, colon);
 }
 
-int Settings::relayPort() const {
+int GameSettings::relayPort() const {
     auto colon = relay.rfind(':');
     if (colon == std::string::npos)
         return 1337;
@@ -82,7 +83,7 @@ bool parseLocalDateTime(const std::string& text, long long& epoch) {
     return true;
 }
 
-bool parseSettings(int argc, char** argv, Settings& out, std::string& error) {
+bool parseSettings(int argc, char** argv, GameSettings& out, std::string& error) {
     for (const auto& s : kText)
         if (const char* v = std::getenv(s.env))
             out.*s.field = v;

@@ -9,7 +9,7 @@ namespace tov {
 
 // No configuration file: each setting has a built-in default, a command-line flag and an
 // environment variable of the same name (--relay / TOV_RELAY).
-struct Settings {
+struct GameSettings {
     std::string relay = "127.0.0.1:1337";
     std::string dataDir;   // documents directory; default: SDL's per-user preference folder
     std::string tempDir;   // default: the system's temporary folder
@@ -36,7 +36,7 @@ struct Settings {
 };
 
 // Reads flags and environment; on a bad value returns false with a message.
-bool parseSettings(int argc, char** argv, Settings& out, std::string& error);
+bool parseSettings(int argc, char** argv, GameSettings& out, std::string& error);
 std::string settingsHelp();
 // "YYYY-MM-DD HH:MM" as local time; false when malformed.
 bool parseLocalDateTime(const std::string& text, long long& epoch);

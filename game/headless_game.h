@@ -11,7 +11,7 @@ namespace tov {
 // A headless game with its own documents folder and seed: what the --script runner and the
 // tests both drive.
 struct HeadlessOptions {
-    Settings settings; // resources, data and temp folders, links
+    GameSettings settings; // resources, data and temp folders, links
     uint32_t seed = 1;
     long long clockStart = 0; // local time at clock 0; 0 means now
     bool realtime = false;

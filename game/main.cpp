@@ -16,7 +16,7 @@ using namespace tov;
 
 namespace {
 
-void fillDefaults(Settings& s) {
+void fillDefaults(GameSettings& s) {
     if (s.resources.empty())
         s.resources = TOV_RESOURCE_DIR;
     if (s.dataDir.empty()) {
@@ -39,7 +39,7 @@ void fillDefaults(Settings& s) {
 } // namespace
 
 int main(int argc, char** argv) {
-    Settings settings;
+    GameSettings settings;
     std::string error;
     if (!parseSettings(argc, argv, settings, error)) {
         std::cerr << "tides-of-valor: " << error << "\n";

@@ -2,8 +2,8 @@
 
 namespace tov::online {
 
-std::unique_ptr<relaylink::RelayLink> makeRelayLink(const Settings& settings) {
-    relaylink::Settings link;
+std::unique_ptr<relaylink::RelayLink> makeRelayLink(const GameSettings& settings) {
+    relaylink::RelayClientSettings link;
     const std::string host = settings.relayHost();
     if (!host.empty())
         link.server = host;

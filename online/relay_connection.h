@@ -9,6 +9,6 @@ namespace tov::online {
 
 // A relay client for one scene, aimed at the relay server setting. Nothing when the setting
 // names no usable server.
-std::unique_ptr<relaylink::RelayLink> makeRelayLink(const Settings& settings);
+std::unique_ptr<relaylink::RelayLink> makeRelayLink(const GameSettings& settings);
 
 } // namespace tov::online

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     stopOn.async_wait([&](const std::error_code&, int signal) {
         logToStderr(std::string("stopping on signal ") + std::to_string(signal));
     });
-    Server server(std::get<Settings>(parsed));
+    Server server(std::get<RelayServerSettings>(parsed));
     try {
         server.start();
     } catch (const std::exception& e) {

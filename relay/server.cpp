@@ -197,7 +197,7 @@ class Worker {
 } // namespace
 
 struct Server::Impl {
-    Impl(Settings s, LogSink l) : settings(std::move(s)), log(std::move(l)) {}
+    Impl(RelayServerSettings s, LogSink l) : settings(std::move(s)), log(std::move(l)) {}
 
     void startAccepting();
     // Every channel lives on one loop, so its frames never cross threads inside the node.
@@ -209,7 +209,7 @@ struct Server::Impl {
     void fromBridge(const std::string& channel, const Frame& frame);
     void countClose(CloseReason reason, std::uint64_t id);
 
-    Settings settings;
+    RelayServerSettings settings;
     LogSink log;
     std::vector<std::unique_ptr<Worker>> workers;
     std::optional<tcp::acceptor> acceptor;
@@ -506,7 +506,7 @@ void Server::Impl::fromBridge(const std::string& channel, const Frame& frame) {
     asio::post(owner.context, [&owner, channel, frame] { owner.fanOut(channel, frame, nullptr); });
 }
 
-Server::Server(Settings settings, LogSink log)
+Server::Server(RelayServerSettings settings, LogSink log)
     : impl(std::make_unique<Impl>(std::move(settings), std::move(log))) {}
 
 Server::~Server() {

@@ -52,7 +52,7 @@ void logToStderr(std::string_view line);
 
 class Server {
   public:
-    explicit Server(Settings settings, LogSink log = logToStderr);
+    explicit Server(RelayServerSettings settings, LogSink log = logToStderr);
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;

@@ -24,30 +24,32 @@ struct Option {
     const char* name;
     const char* meta;
     const char* help;
-    std::function<std::string(const Settings&)> shown;
+    std::function<std::string(const RelayServerSettings&)> shown;
     // Sets the value; an error message when the text does not fit.
-    std::function<std::optional<std::string>(Settings&, const std::string&)> apply;
+    std::function<std::optional<std::string>(RelayServerSettings&, const std::string&)> apply;
 };
 
 // A whole-number option over the setting that `field` reaches (a generic lambda, so that it
 // serves both the shown default and the parsed value).
 template <typename T, typename Field>
 Option wholeNumberOption(const char* name, const char* help, Field field, T min, T max) {
-    return {
-        name, "N", help, [field](const Settings& s) { return std::to_string(field(s)); },
-        [name, field, min, max](Settings& s, const std::string& v) -> std::optional<std::string> {
-            const auto n = parseNumber<T>(v, min, max);
-            if (!n) {
-                return std::string(name) + " wants a whole number from " + std::to_string(min) +
-                       " to " + std::to_string(max) + ", not '" + v + "'";
-            }
-            field(s) = *n;
-            return std::nullopt;
-        }};
+    return {name, "N", help,
+            [field](const RelayServerSettings& s) { return std::to_string(field(s)); },
+            [name, field, min, max](RelayServerSettings& s,
+                                    const std::string& v) -> std::optional<std::string> {
+                const auto n = parseNumber<T>(v, min, max);
+                if (!n) {
+                    return std::string(name) + " wants a whole number from " + std::to_string(min) +
+                           " to " + std::to_string(max) + ", not '" + v + "'";
+                }
+                field(s) = *n;
+                return std::nullopt;
+            }};
 }
 
 template <typename T>
-Option numberOption(const char* name, const char* help, T Settings::*member, T min, T max) {
+Option numberOption(const char* name, const char* help, T RelayServerSettings::*member, T min,
+                    T max) {
     return wholeNumberOption(
         name, help, [member](auto& s) -> auto& { return s.*member; }, min, max);
 }
@@ -59,10 +61,11 @@ Option limitOption(const char* name, const char* help, T InputLimits::*member, T
 }
 
 Option millisecondsOption(const char* name, const char* help,
-                          std::chrono::milliseconds Settings::*field) {
+                          std::chrono::milliseconds RelayServerSettings::*field) {
     return {
-        name, "MS", help, [field](const Settings& s) { return std::to_string((s.*field).count()); },
-        [name, field](Settings& s, const std::string& v) -> std::optional<std::string> {
+        name, "MS", help,
+        [field](const RelayServerSettings& s) { return std::to_string((s.*field).count()); },
+        [name, field](RelayServerSettings& s, const std::string& v) -> std::optional<std::string> {
             const auto n = parseNumber<long>(v, 1, 3'600'000);
             if (!n) {
                 return std::string(name) + " wants milliseconds from 1 to 3600000, not '" + v + "'";
@@ -72,7 +75,7 @@ Option millisecondsOption(const char* name, const char* help,
         }};
 }
 
-std::optional<std::string> applyListen(Settings& s, const std::string& v) {
+std::optional<std::string> applyListen(RelayServerSettings& s, const std::string& v) {
     const auto colon = v.rfind(':');
     const auto bad = "--listen wants ADDRESS:PORT (port 0 to 65535), not '" + v + "'";
     if (colon == std::string::npos || colon == 0) {
@@ -94,12 +97,14 @@ std::optional<std::string> applyListen(Settings& s, const std::string& v) {
 const std::vector<Option>& options() {
     static const std::vector<Option> all = {
         {"--listen", "ADDR:PORT", "address and TCP port to accept connections on",
-         [](const Settings& s) { return s.listenAddress + ":" + std::to_string(s.listenPort); },
+         [](const RelayServerSettings& s) {
+             return s.listenAddress + ":" + std::to_string(s.listenPort);
+         },
          applyListen},
-        numberOption<unsigned>("--threads", "event loops, one per thread", &Settings::threads, 1,
-                               256),
+        numberOption<unsigned>("--threads", "event loops, one per thread",
+                               &RelayServerSettings::threads, 1, 256),
         numberOption<std::size_t>("--max-connections", "open connections at most; more are refused",
-                                  &Settings::maxConnections, 1, 10'000'000),
+                                  &RelayServerSettings::maxConnections, 1, 10'000'000),
         limitOption<std::size_t>("--max-channel-name", "longest channel name, in bytes",
                                  &InputLimits::maxChannelName, 1, 4096),
         limitOption<std::size_t>("--max-frame-bytes", "largest JSON text of one message frame",
@@ -110,13 +115,15 @@ const std::vector<Option>& options() {
         numberOption<std::size_t>("--max-queue-bytes",
                                   "unsent bytes per connection; a reader that falls further "
                                   "behind is closed",
-                                  &Settings::maxQueueBytes, 1024, 1024 * 1024 * 1024),
+                                  &RelayServerSettings::maxQueueBytes, 1024, 1024 * 1024 * 1024),
         millisecondsOption("--subscribe-timeout-ms", "a connection must subscribe within this time",
-                           &Settings::subscribeTimeout),
+                           &RelayServerSettings::subscribeTimeout),
         {"--nats", "URL[,URL]",
          "bridge channels through NATS (nats://HOST:PORT, several for a cluster)",
-         [](const Settings& s) { return s.natsUrl.empty() ? std::string("off") : s.natsUrl; },
-         [](Settings& s, const std::string& v) -> std::optional<std::string> {
+         [](const RelayServerSettings& s) {
+             return s.natsUrl.empty() ? std::string("off") : s.natsUrl;
+         },
+         [](RelayServerSettings& s, const std::string& v) -> std::optional<std::string> {
              for (const auto& one : natsServers(v)) {
                  if (one.rfind("nats://", 0) != 0 || one.size() <= 7) {
                      return "--nats wants URLs like nats://127.0.0.1:4222, not '" + v + "'";
@@ -128,7 +135,7 @@ const std::vector<Option>& options() {
         millisecondsOption("--nats-linger-ms",
                            "keep a channel's NATS subscription this long after its last local "
                            "subscriber left",
-                           &Settings::natsLinger),
+                           &RelayServerSettings::natsLinger),
     };
     return all;
 }
@@ -146,7 +153,7 @@ std::vector<std::string> natsServers(const std::string& list) {
 }
 
 ParseResult parseArguments(const std::vector<std::string>& args) {
-    Settings settings;
+    RelayServerSettings settings;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const auto& arg = args[i];
         if (arg == "--help" || arg == "-h") {
@@ -185,7 +192,7 @@ std::string helpText() {
     out << "tov-relay: the game's relay server. Each connection subscribes to one channel and\n"
            "every message frame it sends goes to the other connections on that channel.\n\n"
            "Options (default in brackets):\n";
-    const Settings defaults;
+    const RelayServerSettings defaults;
     for (const auto& o : options()) {
         std::string head = std::string("  ") + o.name + " " + o.meta;
         head.resize(std::max<std::size_t>(head.size() + 1, 32), ' ');

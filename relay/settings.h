@@ -13,7 +13,7 @@
 
 namespace tov::relay {
 
-struct Settings {
+struct RelayServerSettings {
     std::string listenAddress = "0.0.0.0";
     std::uint16_t listenPort = 1337; // 0 picks a free port (tests)
     unsigned threads = 1;
@@ -29,7 +29,7 @@ struct ShowHelp {};
 struct ArgumentError {
     std::string message;
 };
-using ParseResult = std::variant<Settings, ShowHelp, ArgumentError>;
+using ParseResult = std::variant<RelayServerSettings, ShowHelp, ArgumentError>;
 
 ParseResult parseArguments(const std::vector<std::string>& args);
 // The servers of a comma-separated --nats list, empty parts kept (so they can be refused).

@@ -195,8 +195,9 @@ GraphHttp::~GraphHttp() {
     curl_global_cleanup();
 }
 
-Result GraphHttp::send(const Settings& settings, const std::string& path, const std::string& method,
-                       const Parameters& parameters, const std::atomic<bool>& abort) {
+Result GraphHttp::send(const SocialNetworkSettings& settings, const std::string& path,
+                       const std::string& method, const Parameters& parameters,
+                       const std::atomic<bool>& abort) {
     CURL* curl = static_cast<CURL*>(curl_);
     if (!curl) {
         return failure("libcurl could not start");

@@ -18,8 +18,9 @@ class GraphHttp {
 
     // A 2xx answer gives kind "request"; anything else a failure. `abort` set from another
     // thread stops a transfer in progress.
-    Result send(const Settings& settings, const std::string& path, const std::string& method,
-                const Parameters& parameters, const std::atomic<bool>& abort);
+    Result send(const SocialNetworkSettings& settings, const std::string& path,
+                const std::string& method, const Parameters& parameters,
+                const std::atomic<bool>& abort);
 
   private:
     void* curl_; // CURL*, reused so connections are kept

@@ -7,7 +7,8 @@
 
 namespace tov::social {
 
-GraphSocialNetwork::GraphSocialNetwork(Settings settings, MainThreadQueue& queue, OpenUrl openUrl)
+GraphSocialNetwork::GraphSocialNetwork(SocialNetworkSettings settings, MainThreadQueue& queue,
+                                       OpenUrl openUrl)
     : settings_(std::move(settings)), queue_(queue), openUrl_(std::move(openUrl)),
       worker_([this] { runWorker(); }) {}
 

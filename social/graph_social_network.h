@@ -14,7 +14,7 @@
 
 namespace tov::social {
 
-struct Settings {
+struct SocialNetworkSettings {
     std::string apiBase = "https://graph.facebook.com";
     std::string dialogBase = "https://www.facebook.com";
     std::string applicationId;
@@ -32,7 +32,7 @@ using OpenUrl = std::function<bool(const std::string& url)>;
 class GraphSocialNetwork final : public SocialNetwork {
   public:
     // The queue must outlive this object.
-    GraphSocialNetwork(Settings settings, MainThreadQueue& queue, OpenUrl openUrl);
+    GraphSocialNetwork(SocialNetworkSettings settings, MainThreadQueue& queue, OpenUrl openUrl);
     // Abandons queued requests and aborts the one in flight; none of them reports.
     ~GraphSocialNetwork() override;
 
@@ -59,7 +59,7 @@ class GraphSocialNetwork final : public SocialNetwork {
     bool loggedIn(const std::string& what) const;
     void log(const std::string& line) const;
 
-    const Settings settings_;
+    const SocialNetworkSettings settings_;
     MainThreadQueue& queue_;
     const OpenUrl openUrl_;
 

@@ -38,10 +38,11 @@ struct DuelSizedScene {
             s->play();
             // Most tweens slide and fade (HUD, numbers); a hand of cards also spins.
             if (i < 45)
-                engine.display.tween(
+                engine.display.tweens().start(
                     s, {.x = s->x + 30, .y = s->y + 10, .alpha = 0.5, .time = kForAges});
             else if (i < 50)
-                engine.display.tween(s, {.x = s->x + 30, .rotation = 360, .time = kForAges});
+                engine.display.tweens().start(s,
+                                              {.x = s->x + 30, .rotation = 360, .time = kForAges});
         }
         for (int i = 0; i < 20; ++i)
             engine.clock.every(10 + i * 7, 0, [this](int) { ++ticks; });
@@ -55,7 +56,7 @@ void frameUpdate(benchmark::State& state) {
     for (auto _ : state)
         scene.engine.frame(kFrameMs, false);
     benchmark::DoNotOptimize(scene.ticks);
-    state.counters["tweens"] = static_cast<double>(scene.engine.display.activeTweens());
+    state.counters["tweens"] = static_cast<double>(scene.engine.display.tweens().active());
 }
 BENCHMARK(frameUpdate)->Unit(benchmark::kMicrosecond);
 

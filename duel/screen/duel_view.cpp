@@ -399,7 +399,7 @@ void DuelView::fadeCountdownIn() {
         return;
     }
     for (Sprite* d : countdownDigits_) {
-        display_.cancelTweensOf(d);
+        display_.tweens().cancelOf(d);
         d->alpha = 0;
         tween(d, {.alpha = 1, .time = kCountdownFadeMs});
     }
@@ -410,7 +410,7 @@ void DuelView::fadeCountdownOut() {
         return;
     }
     for (Sprite* d : countdownDigits_) {
-        display_.cancelTweensOf(d);
+        display_.tweens().cancelOf(d);
         tween(d,
               {.alpha = 0, .time = kCountdownFadeMs, .onComplete = [this] { blankCountdown(); }});
     }
@@ -450,7 +450,7 @@ void DuelView::recoilReturn(Side side, TimeMs ms) {
 
 void DuelView::slideBack(Side side, TimeMs ms) {
     SideObjects& o = of(side);
-    display_.cancelTweensOf(o.figure);
+    display_.tweens().cancelOf(o.figure);
     const double back = side == Side::Enemy ? 6 : -4;
     tween(o.figure, {.x = o.homeX + back, .time = ms, .easing = Easing::OutQuad});
 }
@@ -484,7 +484,7 @@ void DuelView::playCombo() {
 
 void DuelView::shakeStage() {
     Image* copy = shakeCopy_;
-    display_.cancelTweensOf(copy);
+    display_.tweens().cancelOf(copy);
     copy->visible = true;
     copy->alpha = 0.5;
     copy->x = 240;
@@ -503,7 +503,7 @@ void DuelView::shakeStage() {
 void DuelView::throwNumber(const rules::FloatingNumber& number, Side actor) {
     const bool damage = number.kind == rules::NumberKind::Damage;
     const Side over = damage ? rules::opponentOf(actor) : actor;
-    display_.startPhysics(kNumberGravity);
+    display_.physics().start(kNumberGravity);
     Group* group = display_.newGroup(*root_);
     group->name = "floatingNumber";
     if (damage && number.combo) {
@@ -525,9 +525,9 @@ void DuelView::throwNumber(const rules::FloatingNumber& number, Side actor) {
         vx = actor == Side::Player ? -r : r;
         vy = actor == Side::Player ? -r : -115;
     }
-    display_.addBody(group, vx, vy);
+    display_.physics().addBody(group, vx, vy);
     after(kNumberFlightMs, [this, group] {
-        display_.stopPhysics();
+        display_.physics().stop();
         tween(group,
               {.alpha = 0, .time = kNumberFadeMs, .onComplete = [group] { group->removeSelf(); }});
     });
@@ -603,7 +603,7 @@ void DuelView::sweepHand(std::function<void()> swept) {
     }
     for (size_t i = 0; i < cards_.size(); ++i) {
         Sprite* card = cards_[i];
-        display_.cancelTweensOf(card);
+        display_.tweens().cancelOf(card);
         const bool last = i + 1 == cards_.size();
         tween(card, {.x = kSweepX,
                      .y = kSweepY,
@@ -622,7 +622,7 @@ void DuelView::sweepHand(std::function<void()> swept) {
 }
 
 void DuelView::flashBar(const char* sequence) {
-    display_.cancelTweensOf(barFlash_);
+    display_.tweens().cancelOf(barFlash_);
     barFlash_->setSequence(sequence);
     barFlash_->visible = true;
     barFlash_->alpha = 1;

@@ -98,7 +98,7 @@ class DuelView {
     void buildControls(Group& root);
     void dealCard(int index);
     void sound(const std::string& file) { hooks_.playSound(file, 0); }
-    TweenId tween(Node* n, TweenTo to) { return display_.tween(n, std::move(to), scope_); }
+    TweenId tween(Node* n, TweenTo to) { return display_.tweens().start(n, std::move(to), scope_); }
     TimerId after(TimeMs ms, std::function<void()> fn) {
         return display_.clock().after(ms, std::move(fn), scope_);
     }

@@ -1,5 +1,7 @@
 #include "engine/device/device.h"
 
+#include "engine/device/alert_view.h"
+
 #include <algorithm>
 
 namespace tov {
@@ -33,37 +35,13 @@ bool Device::chooseAlertButton(const std::string& label) {
 }
 
 void Device::redrawAlerts() {
-    Group& layer = display_.overlayLayer();
-    while (layer.count() > 0)
-        layer.children().back()->removeSelf();
-    if (alerts_.empty())
+    if (alerts_.empty()) {
+        clearAlert(display_);
         return;
-    const Alert& a = alerts_.back();
-    display_.newRect(layer, kStageW / 2, kStageH / 2, kStageW, kStageH, Color{0, 0, 0}, 0.5);
-    const double boxW = 300, boxH = 140, cx = kStageW / 2, cy = kStageH / 2;
-    display_.newRect(layer, cx, cy, boxW + 4, boxH + 4, Color{60, 36, 20});
-    display_.newRect(layer, cx, cy, boxW, boxH, Color{246, 232, 200});
-    Text* title = display_.newText(layer, a.title, cx, cy - 44, 16, true);
-    title->color = Color{60, 36, 20};
-    title->name = "alertTitle";
-    Text* msg = display_.newText(layer, a.message, cx, cy - 10, 13);
-    msg->color = Color{40, 28, 18};
-    msg->wrapWidth = static_cast<int>(boxW - 30);
-    msg->name = "alertMessage";
-    size_t n = a.buttons.size();
-    double bw = std::min(120.0, (boxW - 20) / static_cast<double>(n) - 10);
-    for (size_t i = 0; i < n; ++i) {
-        double bx =
-            cx - (static_cast<double>(n) - 1) * (bw + 10) / 2 + static_cast<double>(i) * (bw + 10);
-        std::string label = a.buttons[i];
-        Rect* b = display_.newRect(layer, bx, cy + 44, bw, 28, Color{140, 70, 30});
-        b->name = "alertButton:" + label;
-        b->setTap([this, label] {
-            chooseAlertButton(label);
-            return true;
-        });
-        display_.newText(layer, label, bx, cy + 44, 14, true)->color = Color{255, 244, 220};
     }
+    const Alert& a = alerts_.back();
+    drawAlert(display_, a.title, a.message, a.buttons,
+              [this](const std::string& label) { chooseAlertButton(label); });
 }
 
 bool Device::openUrl(const std::string& url) {

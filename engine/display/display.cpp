@@ -5,7 +5,7 @@
 
 namespace tov {
 
-Display::Display(Scheduler& clock) : clock_(clock) {
+Display::Display(Scheduler& clock) : clock_(clock), tweens_(clock, *this), physics_(clock, *this) {
     stage_ = std::make_unique<Group>();
     overlay_ = std::make_unique<Group>();
     registerTree(*stage_);
@@ -80,9 +80,9 @@ Sprite* Display::newSprite(Group& parent, const Asset& asset, double x, double y
     return s;
 }
 
-Text* Display::newText(Group& parent, const std::string& text, double x, double y, int size,
+Text* Display::newText(Group& parent, const std::string& text, double x, double y, int fontSize,
                        bool bold) {
-    Text* t = add<Text>(parent, text, size, bold);
+    Text* t = add<Text>(parent, text, fontSize, bold);
     t->x = x;
     t->y = y;
     return t;
@@ -100,13 +100,13 @@ void Display::measureText(const Text& t, double& w, double& h) const {
         return;
     }
     // Without a font engine (pure unit tests), a rough estimate keeps layouts and hits sane.
-    double lineW = 0.6 * t.size() * static_cast<double>(t.text().size());
+    double lineW = 0.6 * t.fontSize() * static_cast<double>(t.text().size());
     if (t.wrapWidth > 0 && lineW > t.wrapWidth) {
         w = t.wrapWidth;
-        h = std::ceil(lineW / t.wrapWidth) * t.size() * 1.2;
+        h = std::ceil(lineW / t.wrapWidth) * t.fontSize() * 1.2;
     } else {
         w = lineW;
-        h = t.size() * 1.2;
+        h = t.fontSize() * 1.2;
     }
 }
 
@@ -234,140 +234,14 @@ void Display::runFrameListeners() {
     std::erase_if(listeners_, [](auto& l) { return !l.fn; });
 }
 
-// ---- tweens ----
-
-TweenId Display::tween(Node* target, TweenTo to, ScopeId scope) {
-    if (!target)
-        return 0;
-    Tween tw;
-    tw.id = ++lastTween_;
-    tw.node = target->id();
-    tw.scope = scope;
-    tw.start = clock_.now() + std::max<TimeMs>(0, to.delay);
-    TimeMs end = tw.start + std::max<TimeMs>(0, to.time);
-    tw.to = std::move(to);
-    TweenId id = tw.id;
-    tw.done = clock_.at(
-        end, [this, id] { finishTween(id); }, scope);
-    tweens_.push_back(std::move(tw));
-    return id;
-}
-
-void Display::applyTween(Tween& tw, TimeMs now) {
-    Node* n = find(tw.node);
-    if (!n)
-        return;
-    if (!tw.captured) {
-        tw.from[0] = n->x;
-        tw.from[1] = n->y;
-        tw.from[2] = n->rotation;
-        tw.from[3] = n->xScale;
-        tw.from[4] = n->yScale;
-        tw.from[5] = n->alpha;
-        tw.captured = true;
-    }
-    double p = tw.to.time <= 0
-                   ? 1.0
-                   : static_cast<double>(now - tw.start) / static_cast<double>(tw.to.time);
-    double e = ease(tw.to.easing, std::clamp(p, 0.0, 1.0));
-    auto lerp = [&](double a, double b) { return a + (b - a) * e; };
-    if (tw.to.x)
-        n->x = lerp(tw.from[0], *tw.to.x);
-    if (tw.to.y)
-        n->y = lerp(tw.from[1], *tw.to.y);
-    if (tw.to.rotation)
-        n->rotation = lerp(tw.from[2], *tw.to.rotation);
-    if (tw.to.xScale)
-        n->xScale = lerp(tw.from[3], *tw.to.xScale);
-    if (tw.to.yScale)
-        n->yScale = lerp(tw.from[4], *tw.to.yScale);
-    if (tw.to.alpha)
-        n->alpha = lerp(tw.from[5], *tw.to.alpha);
-}
-
-void Display::finishTween(TweenId id) {
-    auto it = std::find_if(tweens_.begin(), tweens_.end(), [&](auto& t) { return t.id == id; });
-    if (it == tweens_.end())
-        return;
-    Tween tw = std::move(*it);
-    tweens_.erase(it);
-    if (!find(tw.node))
-        return; // the object is gone: the tween ends silently
-    applyTween(tw, tw.start + tw.to.time);
-    if (tw.to.onComplete)
-        tw.to.onComplete();
-}
-
-void Display::cancelTween(TweenId id) {
-    auto it = std::find_if(tweens_.begin(), tweens_.end(), [&](auto& t) { return t.id == id; });
-    if (it == tweens_.end())
-        return;
-    clock_.cancel(it->done);
-    tweens_.erase(it);
-}
-
-// Ends the tweens that match, with their completion timers.
-template <class Pred> void Display::dropTweensIf(Pred pred) {
-    std::erase_if(tweens_, [&](const Tween& t) {
-        if (!pred(t))
-            return false;
-        clock_.cancel(t.done);
-        return true;
-    });
-}
-
-void Display::cancelTweensOf(const Node* target) {
-    if (!target)
-        return;
-    dropTweensIf([&](const Tween& t) { return t.node == target->id(); });
-}
-
 void Display::cancelScope(ScopeId scope) {
-    dropTweensIf([&](const Tween& t) { return t.scope == scope; });
+    tweens_.cancelScope(scope);
     std::erase_if(listeners_, [&](auto& l) { return l.scope == scope; });
 }
 
-// ---- physics ----
-
-void Display::startPhysics(double gravity) {
-    if (physicsOn_)
-        return;
-    TimeMs now = clock_.now();
-    // Bodies paused by a stop carry on from where they were.
-    for (auto& b : bodies_)
-        b.t0 += now - physicsStoppedAt_;
-    physicsOn_ = true;
-    gravity_ = gravity;
-}
-
-void Display::stopPhysics() {
-    if (!physicsOn_)
-        return;
-    update();
-    physicsOn_ = false;
-    physicsStoppedAt_ = clock_.now();
-}
-
-void Display::addBody(Node* n, double vx, double vy) {
-    if (!n)
-        return;
-    bodies_.push_back({n->id(), n->x, n->y, vx, vy, clock_.now()});
-}
-
 void Display::update() {
-    TimeMs now = clock_.now();
-    for (auto& tw : tweens_)
-        if (now >= tw.start)
-            applyTween(tw, now);
-    dropTweensIf([&](const Tween& t) { return !find(t.node); });
-    std::erase_if(bodies_, [&](auto& b) { return !find(b.node); });
-    if (physicsOn_)
-        for (auto& b : bodies_) {
-            Node* n = find(b.node);
-            double t = static_cast<double>(now - b.t0) / 1000.0;
-            n->x = b.x0 + b.vx * t;
-            n->y = b.y0 + b.vy * t + 0.5 * gravity_ * t * t;
-        }
+    tweens_.update();
+    physics_.update();
 }
 
 // ---- rendering ----

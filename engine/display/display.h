@@ -1,12 +1,12 @@
 #pragma once
 
-#include "engine/core/easing.h"
 #include "engine/core/scheduler.h"
 #include "engine/display/node.h"
+#include "engine/display/physics.h"
+#include "engine/display/tweens.h"
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,16 +30,6 @@ template <class T> class Ref {
     Display* display_ = nullptr;
     NodeId id_ = 0;
 };
-
-// What a tween moves. Unset fields are left alone.
-struct TweenTo {
-    std::optional<double> x, y, rotation, xScale, yScale, alpha;
-    TimeMs delay = 0;
-    TimeMs time = 500;
-    Easing easing = Easing::Linear;
-    std::function<void()> onComplete;
-};
-using TweenId = uint64_t;
 
 struct DrawParams {
     double cx, cy; // centre on the stage
@@ -67,8 +57,8 @@ class TextMeasurer {
     virtual void measure(const Text& t, double& w, double& h) = 0;
 };
 
-// The stage: the tree of objects, taps, per-frame listeners, tweens and the little physics
-// the floating numbers need. Everything timed runs on the scheduler's clock.
+// The stage: the tree of objects, taps and per-frame listeners, with the tweens and the
+// physics that move its objects. Everything timed runs on the scheduler's clock.
 class Display {
   public:
     explicit Display(Scheduler& clock);
@@ -90,7 +80,7 @@ class Display {
                   double alpha = 1);
     Image* newImage(Group& parent, const Asset& asset, double x, double y);
     Sprite* newSprite(Group& parent, const Asset& asset, double x, double y);
-    Text* newText(Group& parent, const std::string& text, double x, double y, int size,
+    Text* newText(Group& parent, const std::string& text, double x, double y, int fontSize,
                   bool bold = false);
     // An invisible rectangle (black at 1 %) that takes taps over a painted control.
     Rect* newTapZone(Group& parent, double x, double y, double w, double h, TapHandler onTap);
@@ -109,20 +99,13 @@ class Display {
     void removeFrameListener(uint64_t id);
     void runFrameListeners();
 
-    TweenId tween(Node* target, TweenTo to, ScopeId scope = 0);
-    void cancelTween(TweenId id);
-    void cancelTweensOf(const Node* target);
-    size_t activeTweens() const { return tweens_.size(); }
+    Tweens& tweens() { return tweens_; }
+    Physics& physics() { return physics_; }
 
-    // Bodies thrown under gravity (stage units per second and per second squared).
-    void startPhysics(double gravity);
-    void stopPhysics();
-    void addBody(Node* n, double vx, double vy);
-
-    // Ends every tween, timer-backed listener and body of a scope.
+    // Ends every tween and frame listener of a scope.
     void cancelScope(ScopeId scope);
 
-    // Brings tween, sprite and body values to the clock's time.
+    // Brings the tweens and the bodies to the clock's time.
     void update();
     void render(Renderer& r, const Node* only = nullptr);
     void setMeasurer(TextMeasurer* m) { measurer_ = m; }
@@ -137,21 +120,6 @@ class Display {
 
   private:
     friend class Node;
-    struct Tween {
-        TweenId id;
-        NodeId node;
-        ScopeId scope;
-        TweenTo to;
-        TimeMs start;
-        bool captured = false;
-        double from[6] = {};
-        TimerId done = 0;
-    };
-    struct Body {
-        NodeId node;
-        double x0, y0, vx, vy;
-        TimeMs t0;
-    };
     struct Listener {
         uint64_t id;
         ScopeId scope;
@@ -165,9 +133,6 @@ class Display {
     void adopt(Group& parent, std::unique_ptr<Node> node);
     void registerTree(Node& n);
     void unregisterTree(Node& n);
-    void applyTween(Tween& tw, TimeMs now);
-    void finishTween(TweenId id);
-    template <class Pred> void dropTweensIf(Pred pred);
     Matrix worldOf(const Node& n) const;
     static Matrix local(const Node& n);
     static Matrix mul(const Matrix& p, const Matrix& l);
@@ -182,12 +147,8 @@ class Display {
     std::vector<std::unique_ptr<Node>> graveyard_;
     std::vector<Listener> listeners_;
     uint64_t lastListener_ = 0;
-    std::vector<Tween> tweens_;
-    TweenId lastTween_ = 0;
-    bool physicsOn_ = false;
-    double gravity_ = 0;
-    TimeMs physicsStoppedAt_ = 0;
-    std::vector<Body> bodies_;
+    Tweens tweens_;
+    Physics physics_;
     TextMeasurer* measurer_ = nullptr;
 };
 

@@ -146,14 +146,14 @@ enum class TextAlign { Left, Center, Right };
 
 class Text : public Node {
   public:
-    Text(std::string text, int size, bool bold)
-        : Node(NodeKind::Text), text_(std::move(text)), size_(size), bold_(bold) {}
+    Text(std::string text, int fontSize, bool bold)
+        : Node(NodeKind::Text), text_(std::move(text)), fontSize_(fontSize), bold_(bold) {}
     const std::string& text() const { return text_; }
     void setText(std::string t) {
         text_ = std::move(t);
         ++version_;
     }
-    int size() const { return size_; }
+    int fontSize() const { return fontSize_; }
     bool bold() const { return bold_; }
     Color color{255, 255, 255};
     TextAlign align = TextAlign::Center;
@@ -165,7 +165,7 @@ class Text : public Node {
 
   private:
     std::string text_;
-    int size_;
+    int fontSize_;
     bool bold_;
     uint64_t version_ = 1;
 };

@@ -161,7 +161,7 @@ void SceneManager::doGoto(const std::string& name, TimeMs fade) {
     };
     if (fade > 0) {
         view->alpha = 0;
-        display_.tween(view, TweenTo{.alpha = 1.0, .time = fade});
+        display_.tweens().start(view, TweenTo{.alpha = 1.0, .time = fade});
         fadeTimer_ = display_.clock().after(fade, finish);
     } else {
         finish();
@@ -190,7 +190,7 @@ void SceneManager::applyPending() {
             Group* v = s->view();
             if (p.fade > 0 && v) {
                 v->alpha = 0;
-                display_.tween(v, TweenTo{.alpha = 1.0, .time = p.fade});
+                display_.tweens().start(v, TweenTo{.alpha = 1.0, .time = p.fade});
             }
             std::string n = p.name;
             display_.clock().after(p.fade, [this, n] {
@@ -207,8 +207,8 @@ void SceneManager::applyPending() {
             if (!s)
                 break;
             if (p.fade > 0 && s->view()) {
-                display_.tween(s->view(),
-                               TweenTo{.alpha = 0.0, .time = p.fade, .onComplete = [this, n] {
+                display_.tweens().start(
+                    s->view(), TweenTo{.alpha = 0.0, .time = p.fade, .onComplete = [this, n] {
                                            if (overlay_ == n)
                                                destroyScene(n);
                                        }});

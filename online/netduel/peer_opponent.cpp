@@ -41,7 +41,7 @@ duel::DuelConfig networkedConfig(const TovCache& cache) {
     return c;
 }
 
-PeerOpponent::PeerOpponent(const Settings& settings, Display& display, PeerLink peer,
+PeerOpponent::PeerOpponent(const GameSettings& settings, Display& display, PeerLink peer,
                            std::filesystem::path documents)
     : settings_(settings), display_(display), peer_(std::move(peer)),
       documents_(std::move(documents)), lockstep_(peer_.clientId, peer_.enemyId) {}

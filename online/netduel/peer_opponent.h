@@ -30,7 +30,7 @@ struct PeerLink {
 // and at the end both sides swap scores and each records its own row.
 class PeerOpponent : public duel::OpponentSource {
   public:
-    PeerOpponent(const Settings& settings, Display& display, PeerLink peer,
+    PeerOpponent(const GameSettings& settings, Display& display, PeerLink peer,
                  std::filesystem::path documents);
     ~PeerOpponent() override;
 
@@ -54,7 +54,7 @@ class PeerOpponent : public duel::OpponentSource {
     void recordWhenBothScoresAreIn();
     void waitForOpponentScores();
 
-    const Settings& settings_;
+    const GameSettings& settings_;
     Display& display_;
     PeerLink peer_;
     std::filesystem::path documents_;

@@ -34,7 +34,7 @@ bool waitWritable(int fd, std::chrono::milliseconds limit) {
     return rc > 0 && (p.revents & POLLOUT) != 0;
 }
 
-std::unique_ptr<RelayLink> RelayLink::create(Settings settings) {
+std::unique_ptr<RelayLink> RelayLink::create(RelayClientSettings settings) {
     if (!settings.server || settings.server->empty() || !settings.port || *settings.port <= 0 ||
         *settings.port > 65535) {
         return nullptr;

@@ -26,7 +26,7 @@ using WritableWait = std::function<bool(int fd, std::chrono::milliseconds limit)
 
 bool waitWritable(int fd, std::chrono::milliseconds limit);
 
-struct Settings {
+struct RelayClientSettings {
     std::optional<std::string> server;
     std::optional<int> port;
     // The platform's bounded writability wait; replaced only by tests that need a connection
@@ -46,7 +46,7 @@ inline constexpr std::size_t readPerPoll = 1024 * 1024;
 class RelayLink {
   public:
     // Nothing when the server or the port is missing (or the port is not a TCP port).
-    static std::unique_ptr<RelayLink> create(Settings settings);
+    static std::unique_ptr<RelayLink> create(RelayClientSettings settings);
 
     ~RelayLink();
     RelayLink(const RelayLink&) = delete;

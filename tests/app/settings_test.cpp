@@ -11,7 +11,7 @@
 namespace tov {
 namespace {
 
-bool parse(std::vector<std::string> args, Settings& out, std::string& error) {
+bool parse(std::vector<std::string> args, GameSettings& out, std::string& error) {
     args.insert(args.begin(), "tides-of-valor");
     std::vector<char*> argv;
     for (auto& a : args)
@@ -19,8 +19,8 @@ bool parse(std::vector<std::string> args, Settings& out, std::string& error) {
     return parseSettings(static_cast<int>(argv.size()), argv.data(), out, error);
 }
 
-TEST(Settings, FlagsSetTheirFields) {
-    Settings s;
+TEST(GameSettings, FlagsSetTheirFields) {
+    GameSettings s;
     std::string error;
     ASSERT_TRUE(parse({"--relay", "relay.example:4000", "--data-dir", "/tmp/d", "--seed", "42",
                        "--headless", "--script", "-", "--clock-start", "2026-06-15 12:00"},
@@ -34,10 +34,10 @@ TEST(Settings, FlagsSetTheirFields) {
     EXPECT_EQ(s.script, "-");
 }
 
-TEST(Settings, EnvironmentGivesDefaultsThatFlagsOverride) {
+TEST(GameSettings, EnvironmentGivesDefaultsThatFlagsOverride) {
     ::setenv("TOV_RELAY", "10.0.0.2:1400", 1);
     ::setenv("TOV_TUTORIAL_LINK", "https://howto.example/", 1);
-    Settings s;
+    GameSettings s;
     std::string error;
     EXPECT_TRUE(parse({"--relay", "127.0.0.1:9"}, s, error)) << error;
     ::unsetenv("TOV_RELAY");
@@ -46,7 +46,7 @@ TEST(Settings, EnvironmentGivesDefaultsThatFlagsOverride) {
     EXPECT_EQ(s.tutorialLink, "https://howto.example/");
 }
 
-TEST(Settings, BadValuesAreRefusedWithAMessageNamingTheSetting) {
+TEST(GameSettings, BadValuesAreRefusedWithAMessageNamingTheSetting) {
     struct Case {
         std::vector<std::string> args;
         const char* mentions;
@@ -67,15 +67,15 @@ TEST(Settings, BadValuesAreRefusedWithAMessageNamingTheSetting) {
         {{"--fullscreen"}, "--fullscreen"},
     };
     for (const auto& c : cases) {
-        Settings s;
+        GameSettings s;
         std::string error;
         EXPECT_FALSE(parse(c.args, s, error)) << c.args[0];
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
     }
 }
 
-TEST(Settings, HelpListsEverySettingWithItsVariableAndNoSecretValue) {
-    Settings s;
+TEST(GameSettings, HelpListsEverySettingWithItsVariableAndNoSecretValue) {
+    GameSettings s;
     std::string error;
     ::setenv("TOV_FB_ACCESS_TOKEN", "very-secret-token", 1);
     ASSERT_TRUE(parse({"--help"}, s, error));

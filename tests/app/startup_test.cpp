@@ -34,7 +34,7 @@ class ProbeScreen : public Screen {
 class StartUp : public ::testing::Test {
   protected:
     StartUp() {
-        Settings settings;
+        GameSettings settings;
         settings.resources = TOV_RESOURCE_DIR;
         game = std::make_unique<Game>(settings, Game::Options{.seed = 7});
         useHeadlessGraphics(game->engine());
@@ -156,7 +156,7 @@ TEST_F(StartUp, LeavingAScreenSilencesItAndRestoresEveryVolume) {
 }
 
 TEST_F(StartUp, TwoGamesLiveSideBySide) {
-    Settings settings;
+    GameSettings settings;
     settings.resources = TOV_RESOURCE_DIR;
     Game other(settings, Game::Options{.seed = 7});
     useHeadlessGraphics(other.engine());

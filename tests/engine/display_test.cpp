@@ -127,11 +127,11 @@ TEST_F(DisplayTest, TweensReachTheirTargetsOnTheClockAndCompleteOnce) {
     Rect* r = display.newRect(display.stage(), 0, 0, 10, 10);
     int completed = 0;
     TimeMs completedAt = -1;
-    display.tween(r, {.x = 100, .alpha = 0, .delay = 100, .time = 400, .onComplete = [&] {
-                          ++completed;
-                          completedAt = clock.now();
-                      }});
-    display.tween(r, {.y = 80, .time = 400, .easing = Easing::InQuad});
+    display.tweens().start(r, {.x = 100, .alpha = 0, .delay = 100, .time = 400, .onComplete = [&] {
+                                   ++completed;
+                                   completedAt = clock.now();
+                               }});
+    display.tweens().start(r, {.y = 80, .time = 400, .easing = Easing::InQuad});
     advanceTo(100);
     EXPECT_DOUBLE_EQ(r->x, 0);
     EXPECT_DOUBLE_EQ(r->y, 5); // a quarter of the time, eased in: 1/16 of the way
@@ -146,16 +146,16 @@ TEST_F(DisplayTest, TweensReachTheirTargetsOnTheClockAndCompleteOnce) {
     EXPECT_EQ(completedAt, 500);
     advanceTo(2000);
     EXPECT_EQ(completed, 1);
-    EXPECT_EQ(display.activeTweens(), 0u);
+    EXPECT_EQ(display.tweens().active(), 0u);
 }
 
 TEST_F(DisplayTest, CancelledTweenStopsWhereItIsWithoutCompleting) {
     Rect* r = display.newRect(display.stage(), 0, 0, 10, 10);
     bool completed = false;
-    TweenId id =
-        display.tween(r, {.x = 100, .time = 1000, .onComplete = [&] { completed = true; }});
+    TweenId id = display.tweens().start(
+        r, {.x = 100, .time = 1000, .onComplete = [&] { completed = true; }});
     advanceTo(250);
-    display.cancelTween(id);
+    display.tweens().cancel(id);
     advanceTo(2000);
     EXPECT_DOUBLE_EQ(r->x, 25);
     EXPECT_FALSE(completed);
@@ -165,7 +165,7 @@ TEST_F(DisplayTest, TweenOfARemovedObjectEndsSilentlyAndItsHandleReadsEmpty) {
     Rect* r = display.newRect(display.stage(), 0, 0, 10, 10);
     Ref<Rect> ref(r);
     bool completed = false;
-    display.tween(r, {.x = 100, .time = 1000, .onComplete = [&] { completed = true; }});
+    display.tweens().start(r, {.x = 100, .time = 1000, .onComplete = [&] { completed = true; }});
     advanceTo(100);
     r->removeSelf();
     EXPECT_EQ(display.stage().count(), 0u);
@@ -173,6 +173,27 @@ TEST_F(DisplayTest, TweenOfARemovedObjectEndsSilentlyAndItsHandleReadsEmpty) {
     EXPECT_FALSE(ref);
     advanceTo(2000);
     EXPECT_FALSE(completed);
+}
+
+TEST_F(DisplayTest, BodiesFlyUnderGravityAndCarryOnAfterAStopFromWhereTheyFroze) {
+    Rect* r = display.newRect(display.stage(), 100, 200, 10, 10);
+    Rect* gone = display.newRect(display.stage(), 0, 0, 10, 10);
+    display.physics().start(200);
+    display.physics().addBody(r, 50, -100);
+    display.physics().addBody(gone, 10, 10);
+    gone->removeSelf();
+    display.endEvent();
+    advanceTo(500);
+    EXPECT_DOUBLE_EQ(r->x, 125);
+    EXPECT_DOUBLE_EQ(r->y, 175); // 200 - 100 * 0.5 + 200 * 0.5^2 / 2
+    display.physics().stop();
+    advanceTo(1500);
+    EXPECT_DOUBLE_EQ(r->x, 125);
+    EXPECT_DOUBLE_EQ(r->y, 175);
+    display.physics().start(200);
+    advanceTo(2000); // one second of flight in all
+    EXPECT_DOUBLE_EQ(r->x, 150);
+    EXPECT_DOUBLE_EQ(r->y, 200);
 }
 
 TEST_F(DisplayTest, RemovingAnObjectFromItsOwnTapHandlerIsSafe) {
@@ -283,8 +304,8 @@ TEST_F(DisplayTest, CancelScopeEndsTheScopesTweensAndListenersOnly) {
     Rect* mine = display.newRect(display.stage(), 0, 0, 10, 10);
     Rect* kept = display.newRect(display.stage(), 0, 0, 10, 10);
     int listened = 0;
-    display.tween(mine, {.x = 100, .time = 100}, scene);
-    display.tween(kept, {.x = 100, .time = 100});
+    display.tweens().start(mine, {.x = 100, .time = 100}, scene);
+    display.tweens().start(kept, {.x = 100, .time = 100});
     display.addFrameListener([&] { ++listened; }, scene);
     display.cancelScope(scene);
     display.runFrameListeners();

@@ -117,7 +117,8 @@ TEST_F(SceneTest, TimersTweensAndListenersOfADestroyedSceneNeverFire) {
             500, [&] { ++fired; }, s.scope());
         engine.display.addFrameListener([&] { ++fired; }, s.scope());
         Rect* r = engine.display.newRect(*s.view(), 0, 0, 1, 1);
-        engine.display.tween(r, {.x = 5, .time = 500, .onComplete = [&] { ++fired; }}, s.scope());
+        engine.display.tweens().start(r, {.x = 5, .time = 500, .onComplete = [&] { ++fired; }},
+                                      s.scope());
     });
     add("b");
     engine.scenes.setPurgeOnChange(true);

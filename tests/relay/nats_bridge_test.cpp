@@ -26,7 +26,7 @@ class RelayOverNats : public ::testing::Test {
                          << " (install Debian's nats-server to run the scale-out tests)";
         }
         nats = std::make_unique<NatsServer>();
-        Settings settings;
+        RelayServerSettings settings;
         // A cluster's list: the first server is not there, the node must use the next.
         settings.natsUrl = "nats://127.0.0.1:" + std::to_string(freePort()) + "," + nats->url();
         settings.natsLinger = std::chrono::milliseconds(300);
@@ -110,7 +110,7 @@ TEST_F(RelayOverNats, AfterNatsComesBackEverySubjectIsLiveAgain) {
 }
 
 TEST(RelayNatsUnreachable, StartingFailsWithAClearMessage) {
-    Settings settings;
+    RelayServerSettings settings;
     settings.listenAddress = "127.0.0.1";
     settings.listenPort = 0;
     settings.natsUrl = "nats://127.0.0.1:" + std::to_string(freePort());

@@ -150,7 +150,7 @@ TEST_F(RelayLinkOnRelay, AfterUnsubscribePublishFailsAndJoinsTheRememberedChanne
 TEST(RelayLinkServerGone, PublishFailsReconnectsAndTheNextOneIsSent) {
     const auto port = freePort();
     Inbox inbox;
-    auto first = std::make_unique<LocalRelay>(relay::Settings{}, port);
+    auto first = std::make_unique<LocalRelay>(relay::RelayServerSettings{}, port);
     auto link = linkTo(port);
     ASSERT_TRUE(link->subscribe("room", inbox.callback()));
     ASSERT_TRUE(subscribedAtLeast(*first, 1));

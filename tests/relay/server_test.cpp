@@ -29,7 +29,7 @@ void expectPairWorks(std::uint16_t port, RawClient& a, RawClient& b) {
 class RelayFanOut : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(RelayFanOut, FramesGoUnchangedAndInOrderToTheOthersOfTheChannelOnly) {
-    Settings settings;
+    RelayServerSettings settings;
     settings.threads = GetParam();
     LocalRelay relay(settings);
     auto sender = subscriber(relay.port(), "room");
@@ -63,7 +63,7 @@ TEST_P(RelayFanOut, FramesGoUnchangedAndInOrderToTheOthersOfTheChannelOnly) {
 INSTANTIATE_TEST_SUITE_P(Loops, RelayFanOut, ::testing::Values(1u, 4u));
 
 TEST(RelayServer, FramesSentWithTheSubscriptionFollowItToItsChannelsLoop) {
-    Settings settings;
+    RelayServerSettings settings;
     settings.threads = 4;
     LocalRelay relay(settings);
     std::vector<RawClient> listeners;
@@ -100,7 +100,7 @@ TEST(RelayServer, FramesReachOnlyThoseSubscribedAtThatMoment) {
 
 struct LimitCase {
     const char* name;
-    std::function<void(Settings&)> tighten;
+    std::function<void(RelayServerSettings&)> tighten;
     std::string offence; // sent after the offender's own bytes below
     bool subscribeFirst;
     CloseReason reason;
@@ -114,7 +114,7 @@ class RelayLimit : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(RelayLimit, TheOffenderIsClosedWithItsReasonLoggedAndOthersCarryOn) {
     const auto& c = GetParam();
-    Settings settings;
+    RelayServerSettings settings;
     c.tighten(settings);
     LocalRelay relay(settings);
     auto a = subscriber(relay.port(), "room");
@@ -139,23 +139,24 @@ TEST_P(RelayLimit, TheOffenderIsClosedWithItsReasonLoggedAndOthersCarryOn) {
 INSTANTIATE_TEST_SUITE_P(
     Defences, RelayLimit,
     ::testing::Values(
-        LimitCase{"ChannelNameTooLong", [](Settings& s) { s.input.maxChannelName = 8; },
+        LimitCase{"ChannelNameTooLong", [](RelayServerSettings& s) { s.input.maxChannelName = 8; },
                   frame::subscriptionFrame("SECRET-123"), false, CloseReason::channelNameTooLong},
-        LimitCase{"ChannelNameNotPrintable", [](Settings&) {},
+        LimitCase{"ChannelNameNotPrintable", [](RelayServerSettings&) {},
                   frame::subscriptionFrame(std::string("SECRET\0x", 8)), false,
                   CloseReason::channelNameNotPrintable},
-        LimitCase{"FrameTooLarge", [](Settings& s) { s.input.maxFrameBytes = 64; },
+        LimitCase{"FrameTooLarge", [](RelayServerSettings& s) { s.input.maxFrameBytes = 64; },
                   frame::messageFrame(R"({"SECRET":")" + std::string(60, 'x') + "\"}"), true,
                   CloseReason::frameTooLarge},
-        LimitCase{"JunkOutsideFrames", [](Settings& s) { s.input.maxJunkBytes = 100; },
+        LimitCase{"JunkOutsideFrames", [](RelayServerSettings& s) { s.input.maxJunkBytes = 100; },
                   "SECRET" + std::string(200, '#'), true, CloseReason::tooMuchJunk},
-        LimitCase{"NoSubscriptionInTime",
-                  [](Settings& s) { s.subscribeTimeout = std::chrono::milliseconds(100); }, "",
-                  false, CloseReason::subscribeTimeout}),
+        LimitCase{
+            "NoSubscriptionInTime",
+            [](RelayServerSettings& s) { s.subscribeTimeout = std::chrono::milliseconds(100); }, "",
+            false, CloseReason::subscribeTimeout}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RelayServer, ASubscriptionInTimeIsNotClosedByTheTimer) {
-    Settings settings;
+    RelayServerSettings settings;
     settings.subscribeTimeout = std::chrono::milliseconds(50);
     LocalRelay relay(settings);
     auto a = subscriber(relay.port(), "room");
@@ -167,7 +168,7 @@ TEST(RelayServer, ASubscriptionInTimeIsNotClosedByTheTimer) {
 }
 
 TEST(RelayServer, ConnectionsOverTheLimitAreRefusedAndAFreedPlaceIsTakenAgain) {
-    Settings settings;
+    RelayServerSettings settings;
     settings.maxConnections = 2;
     LocalRelay relay(settings);
     auto a = subscriber(relay.port(), "room");
@@ -187,7 +188,7 @@ TEST(RelayServer, ConnectionsOverTheLimitAreRefusedAndAFreedPlaceIsTakenAgain) {
 }
 
 TEST(RelayServer, ASubscriberThatDoesNotReadIsClosedWhileItsPartnerGetsEverything) {
-    Settings settings;
+    RelayServerSettings settings;
     settings.maxQueueBytes = 16 * 1024;
     LocalRelay relay(settings);
     auto sender = subscriber(relay.port(), "room");
@@ -230,7 +231,7 @@ TEST(RelayServer, StoppingClosesEveryConnectionAndCountsThem) {
 
 TEST(RelayServer, AnAddressInUseIsReportedNotIgnored) {
     LocalRelay first;
-    Settings settings;
+    RelayServerSettings settings;
     settings.listenAddress = "127.0.0.1";
     settings.listenPort = first.port();
     Server second(settings, [](std::string_view) {});

@@ -35,8 +35,8 @@ TEST(RelaySettings, ValuesAreTakenInBothSpellings) {
                         "--max-channel-name=32", "--max-frame-bytes", "1024", "--max-junk-bytes",
                         "0", "--max-queue-bytes", "4096", "--subscribe-timeout-ms", "250", "--nats",
                         "nats://10.0.0.2:4222", "--nats-linger-ms=100"});
-    ASSERT_TRUE(std::holds_alternative<Settings>(parsed));
-    const auto& s = std::get<Settings>(parsed);
+    ASSERT_TRUE(std::holds_alternative<RelayServerSettings>(parsed));
+    const auto& s = std::get<RelayServerSettings>(parsed);
     EXPECT_EQ(s.listenAddress, "127.0.0.1");
     EXPECT_EQ(s.listenPort, 4000);
     EXPECT_EQ(s.threads, 4u);
@@ -50,8 +50,8 @@ TEST(RelaySettings, ValuesAreTakenInBothSpellings) {
     EXPECT_EQ(s.natsLinger, std::chrono::milliseconds(100));
 
     const auto v6 = parseArguments({"--listen", "[::1]:1337"});
-    ASSERT_TRUE(std::holds_alternative<Settings>(v6));
-    EXPECT_EQ(std::get<Settings>(v6).listenAddress, "::1");
+    ASSERT_TRUE(std::holds_alternative<RelayServerSettings>(v6));
+    EXPECT_EQ(std::get<RelayServerSettings>(v6).listenAddress, "::1");
 }
 
 TEST(RelaySettings, BadValuesAreRefusedWithAMessageNamingTheOption) {

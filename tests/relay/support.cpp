@@ -51,7 +51,7 @@ std::vector<std::string> CapturedLog::lines() const {
     return shared->lines;
 }
 
-LocalRelay::LocalRelay(Settings settings, std::uint16_t port) {
+LocalRelay::LocalRelay(RelayServerSettings settings, std::uint16_t port) {
     settings.listenAddress = "127.0.0.1";
     settings.listenPort = port;
     server = std::make_unique<Server>(std::move(settings), log.sink());

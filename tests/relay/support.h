@@ -37,7 +37,7 @@ class CapturedLog {
 // A relay on 127.0.0.1 and a free port, or on `port` when one is given (a restarted relay).
 class LocalRelay {
   public:
-    explicit LocalRelay(Settings settings = {}, std::uint16_t port = 0);
+    explicit LocalRelay(RelayServerSettings settings = {}, std::uint16_t port = 0);
     std::uint16_t port() const { return server->port(); }
     Stats stats() const { return server->stats(); }
     Server& get() { return *server; }

@@ -314,7 +314,7 @@ TEST_F(Share, AlertsStillComeAfterTheScreenIsLeft) {
 class ShareOverHttp : public Share {
   protected:
     void useServer(const std::string& apiBase, const std::string& token) {
-        social::Settings settings;
+        social::SocialNetworkSettings settings;
         settings.apiBase = apiBase;
         settings.applicationId = appId();
         settings.accessToken = token;

@@ -78,8 +78,8 @@ class GraphSocialNetworkTest : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(tempDir); }
 
-    Settings settings() const {
-        Settings settings;
+    SocialNetworkSettings settings() const {
+        SocialNetworkSettings settings;
         settings.apiBase = server.baseUrl();
         settings.applicationId = kAppId;
         settings.accessToken = kToken;
@@ -87,7 +87,8 @@ class GraphSocialNetworkTest : public ::testing::Test {
         return settings;
     }
 
-    std::unique_ptr<GraphSocialNetwork> makeNetwork(Settings settings, OpenUrl openUrl = {}) {
+    std::unique_ptr<GraphSocialNetwork> makeNetwork(SocialNetworkSettings settings,
+                                                    OpenUrl openUrl = {}) {
         return std::make_unique<GraphSocialNetwork>(std::move(settings), queue, std::move(openUrl));
     }
 
@@ -200,7 +201,7 @@ TEST_F(GraphSocialNetworkTest, ApiBaseMayCarryAVersionAndTrailingSlash) {
     size_t sent = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.suffix);
-        Settings custom = settings();
+        SocialNetworkSettings custom = settings();
         custom.apiBase += c.suffix;
         auto network = makeNetwork(custom);
         logIn(*network);
@@ -233,7 +234,7 @@ TEST_F(GraphSocialNetworkTest, OnlyA2xxAnswerCountsAsPosted) {
 
 TEST_F(GraphSocialNetworkTest, ClosedPortGivesOneFailure) {
     writePicture();
-    Settings unreachable = settings();
+    SocialNetworkSettings unreachable = settings();
     unreachable.apiBase = "http://127.0.0.1:" + std::to_string(closedPort());
     auto network = makeNetwork(unreachable);
     logIn(*network);
@@ -268,7 +269,7 @@ TEST_F(GraphSocialNetworkTest, LoginNeedsATokenAndAnApplicationId) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        Settings custom = settings();
+        SocialNetworkSettings custom = settings();
         custom.accessToken = c.token;
         auto network = makeNetwork(custom);
         network->login(c.appId, kPermissions, handler());
@@ -280,7 +281,7 @@ TEST_F(GraphSocialNetworkTest, LoginNeedsATokenAndAnApplicationId) {
 
 TEST_F(GraphSocialNetworkTest, WithoutATokenNothingReachesTheServer) {
     writePicture();
-    Settings noToken = settings();
+    SocialNetworkSettings noToken = settings();
     noToken.accessToken.clear();
     auto network = makeNetwork(noToken);
     network->login(kAppId, kPermissions, handler());
@@ -310,7 +311,7 @@ TEST_F(GraphSocialNetworkTest, TheTokenNeverReachesTheLogOrTheResults) {
         network->showDialog(kRequestDialog, {{"message", "hi"}});
         deliver(3);
 
-        Settings unreachable = settings();
+        SocialNetworkSettings unreachable = settings();
         unreachable.apiBase = "http://127.0.0.1:" + std::to_string(closedPort());
         auto offline = makeNetwork(unreachable);
         logIn(*offline);
@@ -339,7 +340,7 @@ TEST_F(GraphSocialNetworkTest, DialogOpensTheRequestDialogAddress) {
         Parameters parameters;
         std::string url;
     } cases[] = {
-        {Settings{}.dialogBase,
+        {SocialNetworkSettings{}.dialogBase,
          {{"message", challenge}},
          "https://www.facebook.com/dialog/apprequests?app_id=4242&message=" + encoded},
         {"https://m.example.test/",
@@ -348,7 +349,7 @@ TEST_F(GraphSocialNetworkTest, DialogOpensTheRequestDialogAddress) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dialogBase);
-        Settings custom = settings();
+        SocialNetworkSettings custom = settings();
         custom.dialogBase = c.dialogBase;
         std::vector<std::string> opened;
         auto network = makeNetwork(custom, [&](const std::string& url) {
@@ -409,7 +410,7 @@ TEST_F(GraphSocialNetworkTest, RequestsRunInTheOrderMade) {
 
 TEST_F(GraphSocialNetworkTest, DestroyingAbortsTheRequestInFlightSilently) {
     writePicture();
-    Settings slow = settings();
+    SocialNetworkSettings slow = settings();
     slow.requestTimeout = 60s; // only the abort can end this request in time
     auto network = makeNetwork(slow);
     logIn(*network);
@@ -468,7 +469,7 @@ TEST_F(GraphSocialNetworkTest, TheTokenTravelsOnlyEncryptedOrToThisMachine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.apiBase);
-        Settings custom = settings();
+        SocialNetworkSettings custom = settings();
         custom.apiBase = c.apiBase;
         auto network = makeNetwork(custom);
         logIn(*network);

@@ -621,7 +621,7 @@ TEST(TitleSocialPage, OpensTheAppLinkOrElseTheWebAddress) {
     for (bool appOpens : {true, false}) {
         SCOPED_TRACE(appOpens);
         TestGame g;
-        const Settings& s = g.game().settings();
+        const GameSettings& s = g.game().settings();
         // The device records every link it is asked to open; this one refuses the app link.
         int asked = 0;
         g.engine().device.setUrlOpener([&](const std::string&) { return ++asked > 1 || appOpens; });

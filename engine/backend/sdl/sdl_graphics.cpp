@@ -133,7 +133,7 @@ TTF_Font* SdlGraphics::font(int size, bool bold) {
 }
 
 SDL_Surface* SdlGraphics::renderTextSurface(const Text& t) {
-    TTF_Font* f = font(t.size(), t.bold());
+    TTF_Font* f = font(t.fontSize(), t.bold());
     if (!f || t.text().empty())
         return nullptr;
     SDL_Color white{255, 255, 255, 255};
@@ -148,12 +148,12 @@ SDL_Surface* SdlGraphics::renderTextSurface(const Text& t) {
 }
 
 void SdlGraphics::measure(const Text& t, double& w, double& h) {
-    std::string key = std::to_string(t.size()) + (t.bold() ? "b" : "r") +
+    std::string key = std::to_string(t.fontSize()) + (t.bold() ? "b" : "r") +
                       std::to_string(t.wrapWidth) + "|" + t.text();
     auto it = measured_.find(key);
     if (it == measured_.end()) {
         int tw = 0, th = 0;
-        if (TTF_Font* f = font(t.size(), t.bold())) {
+        if (TTF_Font* f = font(t.fontSize(), t.bold())) {
             if (t.wrapWidth > 0) {
                 if (SDL_Surface* s = renderTextSurface(t)) {
                     tw = s->w;
