@@ -1,6 +1,7 @@
 #include "app/game.h"
 
 #include "app/catalogue/catalogue.h"
+#include "app/scene_names.h"
 
 #include <filesystem>
 
@@ -45,7 +46,7 @@ void Game::start() {
     logo->onEnded([this, ref](const std::string&) {
         if (Sprite* s = ref.get())
             s->removeSelf();
-        engine_.scenes.gotoScene("titlescreen", kSceneFade);
+        engine_.scenes.gotoScene(scenes::kTitle, kSceneFade);
     });
 }
 
@@ -63,7 +64,7 @@ bool Game::catchBackbutton(const KeyEvent& e) {
         engine_.device.chooseAlertButton(alerts.back().buttons.front());
         return true;
     }
-    if (downPress_ && engine_.scenes.currentName() != "mpgamescreen") {
+    if (downPress_ && engine_.scenes.currentName() != scenes::kNetworkedDuel) {
         engine_.device.showAlert("Tides of Valor", "Deny your Valor?", {"Cancel", "Quit"},
                                  [this](int button) {
                                      if (button == 2)

@@ -1,13 +1,14 @@
 #include "duel/screens.h"
 
 #include "app/game.h"
+#include "app/scene_names.h"
 #include "duel/screen/computer_opponent.h"
 #include "duel/screen/duel_screen.h"
 
 namespace tov {
 
 void registerDuelScenes(Game& game) {
-    game.registerScene("spgamescreen", [](AppContext& app) -> std::unique_ptr<Scene> {
+    game.registerScene(scenes::kSinglePlayerDuel, [](AppContext& app) -> std::unique_ptr<Scene> {
         const duel::DuelConfig config = duel::singlePlayerConfig(app.cache, app.engine.random);
         const rules::AiSkill skill{rules::aiAccuracy(app.cache.getInt("enemyai", 6)),
                                    config.difficulty};

@@ -1,6 +1,7 @@
 #include "online/screens.h"
 
 #include "app/game.h"
+#include "app/scene_names.h"
 #include "duel/screen/duel_screen.h"
 #include "online/lobby/lobby_screen.h"
 #include "online/netduel/peer_opponent.h"
@@ -9,14 +10,15 @@
 namespace tov {
 
 void registerOnlineScenes(Game& game) {
-    game.registerScene("mprumble",
+    game.registerScene(scenes::kLobby,
                        [](AppContext& app) { return std::make_unique<online::LobbyScreen>(app); });
-    game.registerScene("directconnect", [](AppContext& app) {
+    game.registerScene(scenes::kRoomCode, [](AppContext& app) {
         return std::make_unique<online::RoomCodeScreen>(app);
     });
-    game.registerScene(
-        "kbol", [](AppContext& app) { return std::make_unique<online::KeypadOverlay>(app); });
-    game.registerScene("mpgamescreen", [](AppContext& app) -> std::unique_ptr<Scene> {
+    game.registerScene(scenes::kKeypad, [](AppContext& app) {
+        return std::make_unique<online::KeypadOverlay>(app);
+    });
+    game.registerScene(scenes::kNetworkedDuel, [](AppContext& app) -> std::unique_ptr<Scene> {
         online::PeerLink peer{app.cache.getText("clientid"), app.cache.getText("enemyid"),
                               app.cache.getText("channel")};
         return std::make_unique<duel::DuelScreen>(

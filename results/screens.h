@@ -4,7 +4,7 @@
 
 namespace tov {
 
-// The results family: "sprankscr", "mprankscr", "statrankscr" and "mpstatrankscr".
+// The results family: `sprankscr`, `mprankscr`, `statrankscr` and `mpstatrankscr`.
 void registerResultScenes(Game& game);
 
 } // namespace tov

@@ -1,6 +1,7 @@
 #include "duel/screen/duel_screen.h"
 
 #include "app/catalogue/catalogue.h"
+#include "app/scene_names.h"
 #include "duel/screen/duel_view.h"
 #include "duel/screen/hud_bands.h"
 #include "duel/screen/single_player_end.h"
@@ -366,7 +367,7 @@ void DuelScreen::opponentLost() {
     cancelPendingSteps();
     cancel(countdownTimer_);
     turnStateOn_ = false;
-    view_->showDisconnected([this] { leaveTo("titlescreen"); });
+    view_->showDisconnected([this] { leaveTo(scenes::kTitle); });
 }
 
 void DuelScreen::fadeEndLayer(double alpha, TimeMs ms, std::function<void()> then) {

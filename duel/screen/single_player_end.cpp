@@ -1,5 +1,6 @@
 #include "duel/screen/single_player_end.h"
 
+#include "app/scene_names.h"
 #include "app/tovcache.h"
 #include "store/record_store.h"
 
@@ -37,10 +38,10 @@ std::string recordSinglePlayerDuel(TovCache& cache, store::RecordStore& records,
                                    const rules::FinalScores& scores) {
     if (cache.getText("gamemode") != "Story") {
         records.recordDuel(recordOf(duel, "Single Battle", duel.stage, victory, scores));
-        return "sprankscr";
+        return scenes::kSinglePlayerResults;
     }
     if (!victory) {
-        return "contscr";
+        return scenes::kContinue;
     }
     const int stage = duel.stage + 1;
     cache.set("stage", stage);
@@ -51,7 +52,7 @@ std::string recordSinglePlayerDuel(TovCache& cache, store::RecordStore& records,
             records.recordAchievement(duel.timeStamp);
         }
     }
-    return "sprankscr";
+    return scenes::kSinglePlayerResults;
 }
 
 void addStoryTotals(TovCache& cache, const rules::FinalScores& scores) {

@@ -27,7 +27,7 @@ struct SinglePlayerDuel {
 // Story victories advance `stage` (from the stage played) and `enemyai`; the sixth writes the
 // story's row (stage "6") and, at Guardian, the achievement with the same time stamp. A single
 // battle writes its row either way; a story defeat writes nothing. Returns the next scene:
-// "contscr" after a story defeat, "sprankscr" otherwise. A store that is not open loses the rows
+// `contscr` after a story defeat, `sprankscr` otherwise. A store that is not open loses the rows
 // and nothing else.
 std::string recordSinglePlayerDuel(TovCache& cache, store::RecordStore& records,
                                    const SinglePlayerDuel& duel, bool victory,

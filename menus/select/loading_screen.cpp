@@ -1,23 +1,23 @@
 #include "menus/select/loading_screen.h"
 
 #include "app/catalogue/catalogue.h"
+#include "app/scene_names.h"
 
 namespace tov {
 
 namespace {
 constexpr TimeMs kSilenceFade = 2000;
 constexpr TimeMs kShownFor = 3000;
-const char* const kDuel = "spgamescreen";
 } // namespace
 
 void LoadingScreen::build() {
     discardOthers();
-    engine().scenes.loadScene(kDuel);
+    engine().scenes.loadScene(scenes::kSinglePlayerDuel);
     Image* picture = display().newImage(root(), assets::loadingPicture(cache().getInt("stage", 1)),
                                         kStageW / 2, kStageH / 2);
     picture->name = "loadingPicture";
     audio().fadeOut(0, kSilenceFade);
-    after(kShownFor, [this] { goTo(kDuel); });
+    after(kShownFor, [this] { goTo(scenes::kSinglePlayerDuel); });
 }
 
 // A later loading screen (a story stage) finds nothing left to release.

@@ -1,5 +1,6 @@
 #include "menus/select/screens.h"
 
+#include "app/scene_names.h"
 #include "menus/select/character_select.h"
 #include "menus/select/loading_screen.h"
 #include "menus/select/stage_select.h"
@@ -24,19 +25,19 @@ CharacterSelectSetup singleBattle() {
             .lockFinalFoe = true,
             .keepMusicForSetup = true,
             .preload = "",
-            .leave = [](AppContext& app) { goNow(app, "stageselect"); }};
+            .leave = [](AppContext& app) { goNow(app, scenes::kStageSelect); }};
 }
 
 CharacterSelectSetup online() {
     return {.characters = kAllCharacters,
             .lockFinalFoe = true,
             .keepMusicForSetup = false,
-            .preload = "mpgamescreen",
+            .preload = scenes::kNetworkedDuel,
             .leave = [](AppContext& app) {
                 // A Direct Link join has no room code yet: it is typed next.
                 bool join = app.cache.getText("gamemode") == "Direct Link" &&
                             app.cache.getText("channel").empty();
-                goNow(app, join ? "directconnect" : "mprumble");
+                goNow(app, join ? scenes::kRoomCode : scenes::kLobby);
             }};
 }
 
@@ -53,7 +54,7 @@ CharacterSelectSetup story() {
                 app.cache.set("enemyai", 1);
                 app.cache.set("continues", app.cache.getInt("difficulty"));
                 app.engine.audio.fadeOut(1, kStoryMusicFade);
-                app.engine.scenes.gotoScene("stybegin", kSceneFade);
+                app.engine.scenes.gotoScene(scenes::kStoryIntro, kSceneFade);
             }};
 }
 
@@ -64,11 +65,11 @@ template <class S, class... A> Game::ScreenFactory factory(A... args) {
 } // namespace
 
 void registerSelectScenes(Game& game) {
-    game.registerScene("charselect", factory<CharacterSelect>(singleBattle()));
-    game.registerScene("mpcharselect", factory<CharacterSelect>(online()));
-    game.registerScene("smcharselect", factory<CharacterSelect>(story()));
-    game.registerScene("stageselect", factory<StageSelect>());
-    game.registerScene("loadscr", factory<LoadingScreen>());
+    game.registerScene(scenes::kCharSelect, factory<CharacterSelect>(singleBattle()));
+    game.registerScene(scenes::kOnlineCharSelect, factory<CharacterSelect>(online()));
+    game.registerScene(scenes::kStoryCharSelect, factory<CharacterSelect>(story()));
+    game.registerScene(scenes::kStageSelect, factory<StageSelect>());
+    game.registerScene(scenes::kLoading, factory<LoadingScreen>());
 }
 
 } // namespace tov

@@ -1,6 +1,7 @@
 #include "menus/select/stage_select.h"
 
 #include "app/catalogue/catalogue.h"
+#include "app/scene_names.h"
 
 namespace tov {
 
@@ -27,7 +28,7 @@ void StageSelect::confirm() {
     turnState = false;
     cache().set("stage", currSelect());
     playConfirmSound();
-    after(kConfirmDelay, [this] { goTo("loadscr", 0); });
+    after(kConfirmDelay, [this] { goTo(scenes::kLoading, 0); });
 }
 
 } // namespace tov

@@ -1,6 +1,7 @@
 #include "menus/story/continue_screen.h"
 
 #include "app/catalogue/catalogue.h"
+#include "app/scene_names.h"
 #include "menus/story/cutscene.h"
 
 #include <algorithm>
@@ -85,7 +86,7 @@ class ContinueScreen : public Cutscene {
             tween(cover_.get(), TweenTo{.alpha = 1, .time = 500, .onComplete = [this] {
                                             cache().set("continues",
                                                         cache().getInt("continues", 1) - 1);
-                                            goTo("loadscr");
+                                            goTo(scenes::kLoading);
                                         }});
         });
         return true;
@@ -111,7 +112,7 @@ class ContinueScreen : public Cutscene {
 
     void gameOver() {
         showGameOverPicture();
-        after(kGameOverHold, [this] { goTo("titlescreen"); });
+        after(kGameOverHold, [this] { goTo(scenes::kTitle); });
     }
 
     SoundId finalHit_ = 0, error_ = 0;

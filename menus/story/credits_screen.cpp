@@ -1,6 +1,7 @@
 #include "menus/story/credits_screen.h"
 
 #include "app/catalogue/catalogue.h"
+#include "app/scene_names.h"
 #include "menus/story/cutscene.h"
 
 namespace tov {
@@ -50,7 +51,7 @@ class CreditsScreen : public Cutscene {
         if (!turnState)
             return;
         turnState = false;
-        leaveThroughBlack(button_, 1, cover_.get(), "titlescreen");
+        leaveThroughBlack(button_, 1, cover_.get(), scenes::kTitle);
     }
 
     SoundId ok_ = 0;

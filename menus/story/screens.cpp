@@ -1,5 +1,6 @@
 #include "menus/story/screens.h"
 
+#include "app/scene_names.h"
 #include "menus/story/continue_screen.h"
 #include "menus/story/credits_screen.h"
 #include "menus/story/story_ending.h"
@@ -8,10 +9,10 @@
 namespace tov {
 
 void registerStoryScenes(Game& game) {
-    game.registerScene("stybegin", makeStoryIntro);
-    game.registerScene("contscr", makeContinueScreen);
-    game.registerScene("styend", makeStoryEnding);
-    game.registerScene("tovcredits", makeCreditsScreen);
+    game.registerScene(scenes::kStoryIntro, makeStoryIntro);
+    game.registerScene(scenes::kContinue, makeContinueScreen);
+    game.registerScene(scenes::kStoryEnding, makeStoryEnding);
+    game.registerScene(scenes::kCredits, makeCreditsScreen);
 }
 
 } // namespace tov

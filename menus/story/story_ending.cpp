@@ -1,6 +1,7 @@
 #include "menus/story/story_ending.h"
 
 #include "app/catalogue/catalogue.h"
+#include "app/scene_names.h"
 #include "duel/rules/roster.h"
 #include "menus/story/cutscene.h"
 
@@ -89,7 +90,7 @@ class StoryEnding : public Cutscene {
         if (!turnState)
             return;
         turnState = false;
-        leaveThroughBlack(button_, kEndingMusicChannel, dark_.get(), "tovcredits");
+        leaveThroughBlack(button_, kEndingMusicChannel, dark_.get(), scenes::kCredits);
     }
 
     SoundId secondPart_ = 0, ok_ = 0;

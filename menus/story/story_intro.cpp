@@ -1,6 +1,7 @@
 #include "menus/story/story_intro.h"
 
 #include "app/catalogue/catalogue.h"
+#include "app/scene_names.h"
 #include "menus/story/cutscene.h"
 
 #include <array>
@@ -89,7 +90,7 @@ class StoryIntro : public Cutscene {
         audio().fadeOut(1, kMusicFadeOut);
         tween(&root(), TweenTo{.alpha = 0, .time = kScreenFadeOut, .onComplete = [this] {
                                    cache().set("stage", kFirstStage);
-                                   goTo("loadscr");
+                                   goTo(scenes::kLoading);
                                }});
     }
 

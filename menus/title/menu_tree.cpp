@@ -1,5 +1,7 @@
 #include "menus/title/menu_tree.h"
 
+#include "app/scene_names.h"
+
 namespace tov::title {
 
 namespace {
@@ -19,14 +21,14 @@ const std::array<MenuPageInfo, kPageCount> kPages{{
           .leadsTo = L::Page,
           .page = kDifficultyPage,
           .gamemode = "Story",
-          .sceneJump = "smcharselect"},
+          .sceneJump = scenes::kStoryCharSelect},
          {.label = "singlebattle",
           .leadsTo = L::Page,
           .page = kDifficultyPage,
           .gamemode = "Single Battle",
           .enemyai = 6,
-          .sceneJump = "charselect"},
-         {.label = "1pstat", .leadsTo = L::Scene, .scene = "statrankscr"},
+          .sceneJump = scenes::kCharSelect},
+         {.label = "1pstat", .leadsTo = L::Scene, .scene = scenes::kSinglePlayerStatistics},
      }}},
     {"difficultymenu",
      {{
@@ -39,21 +41,21 @@ const std::array<MenuPageInfo, kPageCount> kPages{{
          {.label = "directlink", .leadsTo = L::Page, .page = kDirectLinkPage},
          {.label = "matchmaking",
           .leadsTo = L::Scene,
-          .scene = "mpcharselect",
+          .scene = scenes::kOnlineCharSelect,
           .gamemode = "Matchmaking",
           .difficulty = 5},
-         {.label = "2pstats", .leadsTo = L::Scene, .scene = "mpstatrankscr"},
+         {.label = "2pstats", .leadsTo = L::Scene, .scene = scenes::kOnlineStatistics},
      }}},
     {"directlinkmenu",
      {{
          {.label = "join",
           .leadsTo = L::Scene,
-          .scene = "mpcharselect",
+          .scene = scenes::kOnlineCharSelect,
           .gamemode = "Direct Link",
           .difficulty = 4},
          {.label = "host",
           .leadsTo = L::Scene,
-          .scene = "mpcharselect",
+          .scene = scenes::kOnlineCharSelect,
           .gamemode = "Direct Link",
           .difficulty = 4,
           .hostsRoom = true},

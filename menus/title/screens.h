@@ -4,7 +4,7 @@
 
 namespace tov {
 
-// The title screen and its menu tree: scene "titlescreen".
+// The title screen and its menu tree: scene `titlescreen`.
 void registerTitleScenes(Game& game);
 
 } // namespace tov

@@ -1,4 +1,5 @@
 #include "app/catalogue/catalogue.h"
+#include "app/scene_names.h"
 #include "menus/title/menu_tree.h"
 #include "menus/title/screens.h"
 #include "store/identifiers.h"
@@ -397,7 +398,7 @@ class TitleScreen : public Screen {
 } // namespace
 
 void registerTitleScenes(Game& game) {
-    game.registerScene("titlescreen",
+    game.registerScene(scenes::kTitle,
                        [](AppContext& a) { return std::make_unique<TitleScreen>(a); });
 }
 

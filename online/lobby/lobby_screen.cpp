@@ -2,6 +2,7 @@
 
 #include "app/catalogue/catalogue.h"
 #include "app/game_social_network.h"
+#include "app/scene_names.h"
 #include "online/relay_connection.h"
 
 namespace tov::online {
@@ -123,11 +124,11 @@ void LobbyScreen::apply(const LobbyEffects& fx) {
     if (fx.startDuelAfterMs) {
         after(*fx.startDuelAfterMs, [this] {
             lobby_->startDuel();
-            goTo("mpgamescreen");
+            goTo(scenes::kNetworkedDuel);
         });
     }
     if (fx.timedOut)
-        after(kTimedOutLeaveMs, [this] { goTo("titlescreen"); });
+        after(kTimedOutLeaveMs, [this] { goTo(scenes::kTitle); });
 }
 
 void LobbyScreen::showCountdown(int value) {
@@ -155,7 +156,7 @@ void LobbyScreen::tapCancel() {
     cancelButton_->play();
     after(kCancelFadeDelayMs, [this] {
         tween(cover_,
-              {.alpha = 1.0, .time = kCoverFadeMs, .onComplete = [this] { goTo("titlescreen"); }});
+              {.alpha = 1.0, .time = kCoverFadeMs, .onComplete = [this] { goTo(scenes::kTitle); }});
     });
 }
 

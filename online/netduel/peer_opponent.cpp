@@ -1,5 +1,6 @@
 #include "online/netduel/peer_opponent.h"
 
+#include "app/scene_names.h"
 #include "app/tovcache.h"
 #include "duel/rules/roster.h"
 #include "engine/display/display.h"
@@ -197,7 +198,8 @@ void PeerOpponent::waitForOpponentScores() {
         if (!lockstep_.scoreRecv())
             return;
         duel().cancel(scoreWaitTimer_);
-        duel().fadeEndLayer(0, kEndLayerClearMs, [this] { duel().leaveTo("mprankscr"); });
+        duel().fadeEndLayer(0, kEndLayerClearMs,
+                            [this] { duel().leaveTo(scenes::kOnlineResults); });
     });
 }
 

@@ -1,6 +1,7 @@
 #include "online/roomcode/room_code_screen.h"
 
 #include "app/catalogue/catalogue.h"
+#include "app/scene_names.h"
 
 namespace tov::online {
 
@@ -47,7 +48,7 @@ void RoomCodeScreen::build() {
     cover_ = display().newRect(root(), kStageW / 2, kStageH / 2, kStageW, kStageH, {}, 0);
     cover_->name = "cover";
 
-    engine().scenes.showOverlay("kbol", kOverlayShowMs);
+    engine().scenes.showOverlay(scenes::kKeypad, kOverlayShowMs);
 }
 
 void RoomCodeScreen::buildKeys() {
@@ -132,7 +133,7 @@ void RoomCodeScreen::tapBack() {
     turnStateOn_ = false;
     playSound(selectSound_);
     pressButton(backButton_, "backPress");
-    leaveTo("titlescreen");
+    leaveTo(scenes::kTitle);
 }
 
 void RoomCodeScreen::tapOk() {
@@ -145,7 +146,7 @@ void RoomCodeScreen::tapOk() {
     turnStateOn_ = false;
     playSound(selectSound_);
     pressButton(okButton_, "okPress");
-    leaveTo("mprumble");
+    leaveTo(scenes::kLobby);
 }
 
 void RoomCodeScreen::leaveTo(const std::string& scene) {

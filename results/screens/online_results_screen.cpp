@@ -1,4 +1,5 @@
 #include "app/catalogue/catalogue.h"
+#include "app/scene_names.h"
 #include "results/screens/factories.h"
 #include "results/screens/results_screen.h"
 #include "results/tally/ranking.h"
@@ -30,7 +31,7 @@ constexpr SideLayout kOpponentSide{false, "enemy", "e", "enemychoice", 380,
 constexpr double kPortraitY = 168, kTotalY = 250, kMedalY = 100;
 constexpr std::array<double, 4> kScoreRows{138, 160, 182, 204};
 
-// "mprankscr": both players' scores of a networked duel counted up side by side, each side
+// `mprankscr`: both players' scores of a networked duel counted up side by side, each side
 // with its total and medal; the banner and the portraits tell who won.
 class OnlineResultsScreen final : public ResultsScreen {
   public:
@@ -121,7 +122,7 @@ class OnlineResultsScreen final : public ResultsScreen {
         turnOn = false;
         audio().fadeOut(1, kOkFadeMs);
         playSound(buttonSound);
-        after(kOkLeaveMs, [this] { goTo("titlescreen"); });
+        after(kOkLeaveMs, [this] { goTo(scenes::kTitle); });
     }
 
     bool victory_ = false;

@@ -1,3 +1,4 @@
+#include "app/scene_names.h"
 #include "results/screens/factories.h"
 
 #include "app/catalogue/catalogue.h"
@@ -12,7 +13,7 @@ namespace {
 constexpr int kLastStoryStage = 7; // `stage` after the sixth stage has been won
 constexpr TimeMs kOkFadeMs = 1000;
 
-// "sprankscr": the four scores of a single-player duel (a story's averaged over the stages won)
+// `sprankscr`: the four scores of a single-player duel (a story's averaged over the stages won)
 // counted up, then the difficulty caption, the rank and the medal revealed one after another.
 class SingleResultsScreen final : public ResultsScreen {
   public:
@@ -75,8 +76,8 @@ class SingleResultsScreen final : public ResultsScreen {
   private:
     static const char* nextScene(bool story, bool storyWon) {
         if (!story)
-            return "titlescreen";
-        return storyWon ? "styend" : "loadscr";
+            return scenes::kTitle;
+        return storyWon ? scenes::kStoryEnding : scenes::kLoading;
     }
 
     Sprite* hiddenSprite(const Asset& sheet, double x, double y, const std::string& sequence,

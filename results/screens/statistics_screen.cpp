@@ -1,4 +1,5 @@
 #include "app/catalogue/catalogue.h"
+#include "app/scene_names.h"
 #include "duel/rules/roster.h"
 #include "results/screens/factories.h"
 #include "results/screens/results_screen.h"
@@ -17,7 +18,7 @@ constexpr TimeMs kOkFadeMs = 500;
 constexpr TimeMs kOkLeaveMs = 1000;
 constexpr const char* kNoDuelsPortrait = "10";
 
-// "statrankscr" and "mpstatrankscr": pages of statistics over the stored duels, stepped
+// `statrankscr` and `mpstatrankscr`: pages of statistics over the stored duels, stepped
 // through with Next and Prev. The single-player screen has a page per difficulty and mode,
 // the online one a recent and an all page per mode.
 class StatisticsScreen final : public ResultsScreen {
@@ -172,7 +173,7 @@ class StatisticsScreen final : public ResultsScreen {
         }
         audio().fadeOut(1, kOkFadeMs);
         playSound(buttonSound_);
-        after(kOkLeaveMs, [this] { goTo("titlescreen"); });
+        after(kOkLeaveMs, [this] { goTo(scenes::kTitle); });
     }
 
     const bool online_;
