@@ -2,7 +2,7 @@
 
 // Each character's element, read from the name of its attack sound ("effect-fire-...").
 
-#include "duel/rules/roster.h"
+#include "app/catalogue/catalogue.h"
 
 #include <string>
 
@@ -11,7 +11,7 @@ namespace tov::assetgen {
 enum class Element { Water, Nature, Fire, Earth };
 
 inline Element elementOf(int character) {
-    const std::string name = rules::character(character).attackSound;
+    const std::string& name = assets::sounds::attackSound(character).path;
     if (name.find("-water-") != std::string::npos)
         return Element::Water;
     if (name.find("-fire-") != std::string::npos)

@@ -119,9 +119,9 @@ struct Stage {
     double caster, target, figureY; // positions on the effect's own sheet
 };
 
-Stage spellStage(const rules::Character& c) {
-    const double left = c.psx - c.splw / 2.0, top = c.sply - c.splh / 2.0;
-    return {rules::kPlayerFigureX - left, rules::kEnemyFigureX - left, rules::kFigureY - top};
+Stage spellStage(const Asset& s, const assets::EffectPlacement& at) {
+    const double left = at.playerX - s.frameW / 2.0, top = at.y - s.frameH / 2.0;
+    return {assets::kPlayerFigureX - left, assets::kEnemyFigureX - left, assets::kFigureY - top};
 }
 
 double rampOf(int f, int frames) { // in over three frames, out over the last three
@@ -244,7 +244,7 @@ void eruptionSpell(cairo_t* cr, Element e, double x, double y, double w, double 
 void paintSpellEffect(cairo_t* cr, const Asset& s, int character) {
     const auto& c = rules::character(character);
     const Element e = elementOf(character);
-    const Stage st = spellStage(c);
+    const Stage st = spellStage(s, assets::spellPlacement(character));
     forEachFrame(cr, s, [&](int f, double w, double h) {
         // Keep the centre on the sheet even when its owner stands beside it.
         const double y = std::clamp(st.figureY, h * 0.35, h * 0.65);
@@ -299,12 +299,12 @@ void missile(cairo_t* cr, Element e, double x, double y, double size, int f) {
 }
 
 void paintAttackEffect(cairo_t* cr, const Asset& s, int character) {
-    const auto& c = rules::character(character);
+    const assets::EffectPlacement& at = assets::attackPlacement(character);
     const Element e = elementOf(character);
-    const double left = c.pdmgpx - c.dmgw / 2.0, top = c.dmgpy - c.dmgh / 2.0;
-    const double target = std::clamp(rules::kEnemyFigureX - left, 30.0, c.dmgw - 30.0);
-    const double y = std::clamp(rules::kFigureY - top - 10, 30.0, c.dmgh - 30.0);
-    const double start = std::max(20.0, rules::kPlayerFigureX - left + 30);
+    const double left = at.playerX - s.frameW / 2.0, top = at.y - s.frameH / 2.0;
+    const double target = std::clamp(assets::kEnemyFigureX - left, 30.0, s.frameW - 30.0);
+    const double y = std::clamp(assets::kFigureY - top - 10, 30.0, s.frameH - 30.0);
+    const double start = std::max(20.0, assets::kPlayerFigureX - left + 30);
     const bool flies = target - start > 80; // a wide sheet shows the flight
     forEachFrame(cr, s, [&](int f, double w, double h) {
         const double radius = std::min(w, h) * 0.48;

@@ -5,6 +5,7 @@
 #include "assetgen/music.h"
 #include "assetgen/rng.h"
 #include "assetgen/synth.h"
+#include "duel/rules/roster.h"
 
 #include <array>
 #include <cmath>

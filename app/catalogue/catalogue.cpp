@@ -1,7 +1,5 @@
 #include "app/catalogue/catalogue.h"
 
-#include "duel/rules/roster.h"
-
 #include <algorithm>
 #include <array>
 #include <string>
@@ -148,10 +146,47 @@ std::vector<Sequence> figureSequences() {
     };
 }
 
+// Every figure sheet has the same layout.
 Asset figureSheet(std::string path) {
-    using namespace tov::rules;
-    return sheet(std::move(path), kFigureFrameW, kFigureFrameH, kFigureFrames, kFigureSheetW,
-                 kFigureSheetH, figureSequences());
+    return sheet(std::move(path), 102, 120, 15, 408, 480, figureSequences());
+}
+
+constexpr int kCharacters = 9;
+constexpr int kSpellFrames = 12, kAttackFrames = 9;
+
+// A character's own pictures and sounds.
+struct CharacterArt {
+    const char* name;
+    int splw, splh, splcw, splch; // spell-effect frame and sheet
+    EffectPlacement spell;
+    int dmgw, dmgh, dmgcw, dmgch; // attack-effect frame and sheet
+    EffectPlacement attack;
+    const char* spellSound;
+    const char* attackSound;
+};
+
+// clang-format off
+constexpr std::array<CharacterArt, kCharacters> kArt{{
+    // name          splw splh splcw splch  psx  esx sply   dmgw dmgh dmgcw dmgch pdmgpx edmgpx dmgpy
+    {"admfrolan",    258, 156, 774, 624, {155, 320, 140},  318, 132, 318, 1188, {275, 205, 150}, "effect-admiralfrolan.wav", "effect-water-admfrolan.wav"},
+    {"aegisa",       210, 210, 630, 840, {110, 370, 140},  162, 144, 486,  432, {376, 104, 135}, "effect-aegisa.wav",        "effect-nature-aegisa.wav"},
+    {"captdarian",   378, 108, 756, 648, {240, 240, 155},  372, 138, 372, 1242, {235, 245, 150}, "effect-captaindarian.wav", "effect-fire-captdarian.wav"},
+    {"cicily",        90, 150, 540, 300, {190, 290, 135},  207, 192, 621,  576, {376, 104, 126}, "effect-cicily.wav",        "effect-water-cicily.wav"},
+    {"custos",       300, 120, 900, 480, {300, 180, 142},  324, 120, 648,  600, {300, 180, 150}, "effect-custos.wav",        "effect-nature-custos.wav"},
+    {"deltissar",    249, 228, 747, 912, {363, 117, 109},  318, 216, 954,  648, {290, 190, 105}, "effect-deltissar.wav",     "effect-earth-deltissar.wav"},
+    {"hezrii",       174, 186, 696, 558, {100, 380, 125},  318, 132, 318, 1188, {300, 180, 150}, "effect-hezrii.wav",        "effect-nature-hezrii.wav"},
+    {"moonclaw",     174, 186, 696, 558, {115, 360, 132},  249, 219, 747,  657, {300, 180, 105}, "effect-moonclaw.wav",      "effect-earth-moonclaw.wav"},
+    {"zensha",       210, 180, 630, 720, {105, 375, 130},  249, 186, 747,  558, {345, 155, 120}, "effect-zensha.wav",        "effect-fire-zensha.wav"},
+}};
+// clang-format on
+
+// Character indexes 1..9, other values clamped into that range.
+const CharacterArt& artOf(int character) {
+    return kArt[static_cast<size_t>(std::clamp(character, 1, kCharacters) - 1)];
+}
+
+std::string characterFolder(int character) {
+    return std::string("cooked/effects/characters/") + artOf(character).name;
 }
 
 // Ending poses ("Na", "Nb") and the statistics portraits ("1".."10") share one sheet.
@@ -346,20 +381,20 @@ struct Catalogue {
     std::array<Index, 6> stagePictures =
         addEach<6>([](int n) { return screen(stageFile("scenes", n)); });
 
-    // Per-character sheets, from the roster.
-    std::array<Index, 9> figures =
-        addEach<9>([](int n) { return figureSheet(rules::character(n).sprt()); });
-    std::array<Index, 9> opponentFigures =
-        addEach<9>([](int n) { return figureSheet(rules::character(n).esprt()); });
-    std::array<Index, 9> spellEffects = addEach<9>([](int n) {
-        const auto& c = rules::character(n);
-        return sheet(c.spel(), c.splw, c.splh, rules::kSpellFrames, c.splcw, c.splch,
-                     {anim("effect", join({range(1, 12), {12}}), 1950, kOnce)});
+    // Per-character sheets.
+    std::array<Index, kCharacters> figures =
+        addEach<kCharacters>([](int n) { return figureSheet(characterFolder(n) + "/sprite.png"); });
+    std::array<Index, kCharacters> opponentFigures =
+        addEach<kCharacters>([](int n) { return figureSheet(characterFolder(n) + "/pvp.png"); });
+    std::array<Index, kCharacters> spellEffects = addEach<kCharacters>([](int n) {
+        const CharacterArt& c = artOf(n);
+        return sheet(characterFolder(n) + "/spell.png", c.splw, c.splh, kSpellFrames, c.splcw,
+                     c.splch, {anim("effect", join({range(1, 12), {12}}), 1950, kOnce)});
     });
-    std::array<Index, 9> attackEffects = addEach<9>([](int n) {
-        const auto& c = rules::character(n);
-        return sheet(c.dmgsprt(), c.dmgw, c.dmgh, rules::kAttackFrames, c.dmgcw, c.dmgch,
-                     {anim("effect", join({range(1, 9), {9}}), 1200, kOnce)});
+    std::array<Index, kCharacters> attackEffects = addEach<kCharacters>([](int n) {
+        const CharacterArt& c = artOf(n);
+        return sheet(std::string("cooked/ui/dmg") + c.name + ".png", c.dmgw, c.dmgh, kAttackFrames,
+                     c.dmgcw, c.dmgch, {anim("effect", join({range(1, 9), {9}}), 1200, kOnce)});
     });
 
     // Menus, story, ending.
@@ -457,10 +492,10 @@ struct Catalogue {
     Index effectHitLow = add(sound("effect-hitlow.wav"));
     Index effectHitMed = add(sound("effect-hitmed.wav"));
     Index effectHitHigh = add(sound("effect-hithigh.wav"));
-    std::array<Index, 9> spellSounds =
-        addEach<9>([](int n) { return sound(rules::character(n).spaud); });
-    std::array<Index, 9> attackSounds =
-        addEach<9>([](int n) { return sound(rules::character(n).attackSound); });
+    std::array<Index, kCharacters> spellSounds =
+        addEach<kCharacters>([](int n) { return sound(artOf(n).spellSound); });
+    std::array<Index, kCharacters> attackSounds =
+        addEach<kCharacters>([](int n) { return sound(artOf(n).attackSound); });
     Index mpConnect = add(sound("mpconnect.wav"));
     std::array<Index, 6> stageMusic =
         addEach<6>([](int n) { return sound("BGM0" + std::to_string(n) + ".wav"); });
@@ -590,6 +625,60 @@ TOV_NUMBERED(opponentFigure, opponentFigures)
 TOV_NUMBERED(spellEffect, spellEffects)
 TOV_NUMBERED(attackEffect, attackEffects)
 
+const char* characterName(int character) {
+    return artOf(character).name;
+}
+const EffectPlacement& spellPlacement(int character) {
+    return artOf(character).spell;
+}
+const EffectPlacement& attackPlacement(int character) {
+    return artOf(character).attack;
+}
+
+const char* figureSequence(rules::FigureCue cue, int character) {
+    using rules::FigureCue;
+    switch (cue) {
+    case FigureCue::Idle:
+        return "idle";
+    case FigureCue::Casting:
+        return "casting";
+    case FigureCue::Cast:
+        return "cast";
+    case FigureCue::SpellCast:
+        return character == 7 ? "hezrii" : "spcast";
+    case FigureCue::Heal:
+        return "hp";
+    case FigureCue::Shield:
+        return "shld";
+    case FigureCue::SpellPoint:
+        return "sp";
+    case FigureCue::Hit:
+        return "hit";
+    case FigureCue::HitDefeat:
+        return "hitdefeat";
+    case FigureCue::Defeat:
+        break;
+    }
+    return "defeat";
+}
+
+const Asset& effect(rules::EffectCue cue, int character) {
+    using rules::EffectCue;
+    switch (cue) {
+    case EffectCue::Heal:
+        return healEffect();
+    case EffectCue::Shield:
+        return shieldEffect();
+    case EffectCue::SpellPoint:
+        return spellPointEffect();
+    case EffectCue::Spell:
+        return spellEffect(character);
+    case EffectCue::Attack:
+        break;
+    }
+    return attackEffect(character);
+}
+
 TOV_NUMBERED(characterSelectPage, characterSelectPages)
 TOV_NUMBERED(stageSelectPage, stageSelectPages)
 TOV_NUMBERED(loadingPicture, loadingPictures)
@@ -677,6 +766,36 @@ TOV_ENTRY(effectHitMed, effectHitMed)
 TOV_ENTRY(effectHitHigh, effectHitHigh)
 TOV_NUMBERED(spellSound, spellSounds)
 TOV_NUMBERED(attackSound, attackSounds)
+
+const Asset& cue(rules::SoundCue cue, rules::Side side, int character) {
+    using rules::SoundCue;
+    const bool player = side == rules::Side::Player;
+    switch (cue) {
+    case SoundCue::Heal:
+        return player ? effectHeal() : effectHealEnemy();
+    case SoundCue::Shield:
+        return player ? effectShield() : effectShieldEnemy();
+    case SoundCue::SpellPoint:
+        return player ? effectSp() : effectSpEnemy();
+    case SoundCue::Combo:
+        return player ? effectCombo() : effectComboEnemy();
+    case SoundCue::Attack:
+        return attackSound(character);
+    case SoundCue::Spell:
+        return spellSound(character);
+    case SoundCue::HitLow:
+        return effectHitLow();
+    case SoundCue::HitMedium:
+        return effectHitMed();
+    case SoundCue::HitHigh:
+        return effectHitHigh();
+    case SoundCue::FinalHit:
+        return uiFinalHit();
+    case SoundCue::Dying:
+        break;
+    }
+    return effectDie();
+}
 TOV_ENTRY(mpConnect, mpConnect)
 TOV_NUMBERED(stageMusic, stageMusic)
 TOV_ENTRY(titleTrack, titleTrack)

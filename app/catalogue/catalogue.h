@@ -3,6 +3,8 @@
 // Every picture and sound the game loads, with the geometry each file must have.
 // Screens take their sheets from here and never spell a file name of their own.
 
+#include "duel/rules/cues.h"
+#include "duel/rules/side.h"
 #include "engine/assets/asset.h"
 
 #include <vector>
@@ -71,6 +73,25 @@ const Asset& figure(int character);         // the figure sheet
 const Asset& opponentFigure(int character); // the same figure marked as the online opponent
 const Asset& spellEffect(int character);
 const Asset& attackEffect(int character);
+
+// The character's name, which the folder of its pictures bears.
+const char* characterName(int character);
+
+// Where the figures stand; the player's is drawn mirrored so the two face each other.
+inline constexpr int kPlayerFigureX = 105, kEnemyFigureX = 376, kFigureY = 148;
+
+// Where a character's spell or attack effect stands: x over the player's side, x over the
+// opponent's (drawn mirrored there), y on either side.
+struct EffectPlacement {
+    int playerX, enemyX, y;
+};
+const EffectPlacement& spellPlacement(int character);
+const EffectPlacement& attackPlacement(int character);
+
+// What the duel's cues show: the figure sequence (character 7 casts its spell with one of its
+// own) and the effect sheet over a side of that character.
+const char* figureSequence(rules::FigureCue cue, int character);
+const Asset& effect(rules::EffectCue cue, int character);
 
 // --- menus, story, ending -------------------------------------------------------------------
 const Asset& characterSelectPage(int page); // 1..10; 10 is the locked character
@@ -149,8 +170,10 @@ const Asset& effectDie();
 const Asset& effectHitLow();
 const Asset& effectHitMed();
 const Asset& effectHitHigh();
-const Asset& spellSound(int character);  // the roster's spell sound
-const Asset& attackSound(int character); // the roster's attack sound
+const Asset& spellSound(int character);
+const Asset& attackSound(int character); // named after the character's element
+// A sound cue as the acting side, playing the given character, makes it.
+const Asset& cue(rules::SoundCue cue, rules::Side side, int character);
 
 const Asset& mpConnect();
 

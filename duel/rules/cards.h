@@ -48,8 +48,8 @@ struct PickState {
 };
 
 enum class TapResult {
-    Picked,   // "ui-cardsel.wav", marker shown, card raised
-    Unpicked, // "ui-carddesel.wav", marker hidden, card lowered
+    Picked,   // the pick sound, marker shown, card raised
+    Unpicked, // the put-back sound, marker hidden, card lowered
     Ignored,  // no sound: the gate is off, or three other cards are picked
 };
 

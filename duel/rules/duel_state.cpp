@@ -6,18 +6,18 @@
 
 namespace tov::rules {
 
-PoseView poseView(Pose pose) {
+PoseCues poseCues(Pose pose) {
     switch (pose) {
     case Pose::Casting:
-        return {"casting", nullptr};
+        return {FigureCue::Casting, std::nullopt};
     case Pose::Idle:
-        return {"idle", nullptr};
+        return {FigureCue::Idle, std::nullopt};
     case Pose::Defeat:
-        return {"defeat", "effect-die.wav"};
+        return {FigureCue::Defeat, SoundCue::Dying};
     case Pose::IdleSlowmo:
         break;
     }
-    return {nullptr, nullptr};
+    return {};
 }
 
 SideState SideState::start(int character) {

@@ -1,34 +1,31 @@
 #pragma once
 
 #include "duel/rules/cards.h"
+#include "duel/rules/cues.h"
 #include "duel/rules/roster.h"
+#include "duel/rules/side.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace tov::rules {
-
-enum class Side : std::uint8_t { Player, Enemy };
-
-inline constexpr Side opponentOf(Side side) {
-    return side == Side::Player ? Side::Enemy : Side::Player;
-}
 
 // Pose after animation (`playerShiftCast` / `enemyShiftCast`): where a figure goes when its
 // current one-shot sequence ends.
 enum class Pose : std::uint8_t {
     Casting = 0,
     Idle = 1,
-    Defeat = 2,     // "defeat", with "effect-die.wav" on channel 3
+    Defeat = 2,     // lying defeated, with the dying sound on channel 3
     IdleSlowmo = 3, // the winner's; there is no such sequence, so the figure holds its last frame
 };
 
-// What a figure shows when a one-shot sequence ends in the given pose. sequence is null for
-// IdleSlowmo (keep the last frame); sound is the one to play on channel 3, or null.
-struct PoseView {
-    const char* sequence;
-    const char* sound;
+// What a figure shows when a one-shot sequence ends in the given pose: no figure for IdleSlowmo
+// (keep the last frame); the sound is played on channel 3.
+struct PoseCues {
+    std::optional<FigureCue> figure;
+    std::optional<SoundCue> sound;
 };
-PoseView poseView(Pose pose);
+PoseCues poseCues(Pose pose);
 
 inline constexpr int kMaxShield = 99;
 inline constexpr int kMaxSpellPoints = 3;

@@ -16,11 +16,6 @@ constexpr int kEnemySpellDimOutMs = 200;
 constexpr int kDefeatSlideMs = 2000;
 constexpr size_t kLongestSchedule = 10;
 
-// The opponent's own heal, shield and spell-point sounds end in "-e".
-const char* sideSound(Side side, const char* player, const char* enemy) {
-    return side == Side::Player ? player : enemy;
-}
-
 Step makeStep(int at, StepKind kind, Side actor) {
     Step step;
     step.at = at;
@@ -40,13 +35,13 @@ void appendLanding(Schedule& out, const DuelState& state, Side actor, int at, in
     lands.number = FloatingNumber{damage, NumberKind::Damage, combo};
     lands.shakeStage = lands.target() == Side::Player;
     if (combo) {
-        lands.sound = sideSound(actor, "effect-combo.wav", "effect-combo-e.wav");
+        lands.sound = SoundCue::Combo;
     }
     out.push_back(lands);
 
     Step hit = makeStep(at, StepKind::HitRecoil, actor);
     hit.duration = kRecoilOutMs;
-    hit.targetFigure = "hit";
+    hit.targetFigure = FigureCue::Hit;
     hit.sound = fromSpell ? hitSound(0) : hitSound(damage);
     out.push_back(hit);
 
@@ -65,7 +60,7 @@ void appendLanding(Schedule& out, const DuelState& state, Side actor, int at, in
         dimOut.targetPose = Pose::Idle;
     } else {
         Step settle = makeStep(over, StepKind::Settle, actor);
-        settle.targetFigure = "idle";
+        settle.targetFigure = FigureCue::Idle;
         out.push_back(settle);
         dimOut.at = over + state.side(actor).row().sptime;
         dimOut.duration = kEnemySpellDimOutMs;
@@ -79,19 +74,19 @@ Schedule defeatContinuation(const Step& landing) {
     defeat.duration = kDefeatSlideMs;
     defeat.targetPose = Pose::Defeat;
     defeat.actorPose = Pose::IdleSlowmo;
-    defeat.targetFigure = "hitdefeat";
-    defeat.sound = "ui-finalhit.wav";
+    defeat.targetFigure = FigureCue::HitDefeat;
+    defeat.sound = SoundCue::FinalHit;
     Step finish = makeStep(kDefeatSlideMs, StepKind::FinishGame, landing.actor);
     finish.actorPose = Pose::Idle;
     return {defeat, finish};
 }
 } // namespace
 
-const char* hitSound(int damage) {
+SoundCue hitSound(int damage) {
     if (damage < 6) {
-        return "effect-hitlow.wav";
+        return SoundCue::HitLow;
     }
-    return damage <= 12 ? "effect-hitmed.wav" : "effect-hithigh.wav";
+    return damage <= 12 ? SoundCue::HitMedium : SoundCue::HitHigh;
 }
 
 Schedule scheduleCardPlay(const DuelState& state, Side actor, const CardPlay& play) {
@@ -105,7 +100,7 @@ Schedule scheduleCardPlay(const DuelState& state, Side actor, const CardPlay& pl
     // The player's idle-standing character takes the casting pose at once for a pure attack.
     if (actor == Side::Player && waitsIdleBetweenSteps && play.damage > 0 && play.shdVal == 0 &&
         play.spVal == 0) {
-        begin.actorFigure = "casting";
+        begin.actorFigure = FigureCue::Casting;
     }
     out.push_back(begin);
 
@@ -118,21 +113,24 @@ Schedule scheduleCardPlay(const DuelState& state, Side actor, const CardPlay& pl
     if (play.hpVal > 0) {
         Step* s = nextStep(StepKind::Heal);
         s->amount = play.hpVal;
-        s->actorFigure = "hp";
-        s->sound = sideSound(actor, "effect-heal.wav", "effect-heal-e.wav");
+        s->actorFigure = FigureCue::Heal;
+        s->sound = SoundCue::Heal;
+        s->effect = EffectCue::Heal;
         s->number = FloatingNumber{play.hpVal, NumberKind::Health};
     }
     if (play.shdVal > 0) {
         Step* s = nextStep(StepKind::Shield);
         s->amount = play.shdVal;
-        s->actorFigure = "shld";
-        s->sound = sideSound(actor, "effect-shield.wav", "effect-shield-e.wav");
+        s->actorFigure = FigureCue::Shield;
+        s->sound = SoundCue::Shield;
+        s->effect = EffectCue::Shield;
         s->number = FloatingNumber{play.shdVal, NumberKind::Shield};
     }
     if (play.spVal > 0) {
         Step* s = nextStep(StepKind::SpellPoint);
-        s->actorFigure = "sp";
-        s->sound = sideSound(actor, "effect-sp.wav", "effect-sp-e.wav");
+        s->actorFigure = FigureCue::SpellPoint;
+        s->sound = SoundCue::SpellPoint;
+        s->effect = EffectCue::SpellPoint;
         if (self.currSP < kMaxSpellPoints) {
             s->number = FloatingNumber{1, NumberKind::SpellPoint};
         }
@@ -149,8 +147,9 @@ Schedule scheduleCardPlay(const DuelState& state, Side actor, const CardPlay& pl
     }
     Step* attack = nextStep(StepKind::Attack);
     attack->actorPose = Pose::Idle;
-    attack->actorFigure = "cast";
-    attack->sound = self.row().attackSound;
+    attack->actorFigure = FigureCue::Cast;
+    attack->sound = SoundCue::Attack;
+    attack->effect = EffectCue::Attack;
     appendLanding(out, state, actor, attack->at + self.row().dhtime, play.damage, play.isCombo,
                   false);
     return out;
@@ -177,8 +176,9 @@ Schedule scheduleSpell(const DuelState& state, Side caster) {
     Step cast = makeStep(dimIn.at + kSpellDimMs, StepKind::SpellCast, caster);
     cast.amount = strength;
     cast.actorPose = Pose::Idle;
-    cast.actorFigure = spellFigureSequence(self.character);
-    cast.sound = row.spaud;
+    cast.actorFigure = FigureCue::SpellCast;
+    cast.sound = SoundCue::Spell;
+    cast.effect = EffectCue::Spell;
     if (row.t == SpellType::Heal) {
         cast.number = FloatingNumber{strength, NumberKind::Health};
     } else if (row.t == SpellType::Shield) {

@@ -8,8 +8,8 @@
 //     straight from the message: hpV, shdV, spV, fcomb as damage, isComb), scheduleSpell() for a
 //     spell (its level is the caster's spell points at that moment).
 //  2. Run each step `at` ms after the resolution started, in list order. At a step, first call
-//     applyStep(state, step), then show what the step names (figures, sound, floating number, the
-//     effect its kind implies, tweens of `duration`) and refresh the HUD from the state.
+//     applyStep(state, step), then show what the step names (figures, sound, effect, floating
+//     number, tweens of `duration`) and refresh the HUD from the state.
 //  3. If applyStep reports the landing fatal, cancel the rest of the schedule and run
 //     outcome.defeat the same way, its offsets counted from the landing. It ends in FinishGame.
 //  4. TurnEnd calls resetRound; FinishGame calls finishGame with step.actor as the winner.
@@ -26,12 +26,12 @@ namespace tov::rules {
 
 enum class StepKind : std::uint8_t {
     Begin,        // the resolution starts
-    Heal,         // card heal step: the side's heal animation
-    Shield,       // card shield step: shield animation, shielded health frame
-    SpellPoint,   // card spell-point step: spell-point animation, even when no point is added
-    Attack,       // card attack step: the actor's attack effect
+    Heal,         // card heal step
+    Shield,       // card shield step: shielded health frame
+    SpellPoint,   // card spell-point step, shown even when no point is added
+    Attack,       // card attack step
     DimIn,        // spells: the dim layer fades in over `duration`
-    SpellCast,    // the spell takes effect: the actor's spell effect; spell points become 0
+    SpellCast,    // the spell takes effect; spell points become 0
     DamageLands,  // `amount` lands on the target; a combo shows the banner
     HitRecoil,    // the target is hit and recoils over `duration`
     RecoilReturn, // the target returns over `duration`
@@ -61,10 +61,10 @@ struct Step {
     bool combo = false;         // DamageLands of a card attack that is a combo
     bool fromSpell = false;     // DamageLands of a spell
     bool clearsPrevDmg = false; // the actor dealt no damage this turn (spell Begin, TurnEnd)
-    std::optional<Pose> actorPose, targetPose; // pose after animation the step sets
-    const char* actorFigure = nullptr;         // sequence the actor's figure plays
-    const char* targetFigure = nullptr;        // sequence the target's figure plays
-    const char* sound = nullptr;
+    std::optional<Pose> actorPose, targetPose;          // pose after animation the step sets
+    std::optional<FigureCue> actorFigure, targetFigure; // what each side's figure plays
+    std::optional<SoundCue> sound;                      // made by the actor
+    std::optional<EffectCue> effect;                    // shown over the actor
     std::optional<FloatingNumber> number;
     bool shakeStage = false;
 
@@ -89,6 +89,6 @@ Schedule scheduleSpell(const DuelState& state, Side caster);
 StepOutcome applyStep(DuelState& state, const Step& step);
 
 // The hit sound of a card attack by its damage after the combo rule.
-const char* hitSound(int damage);
+SoundCue hitSound(int damage);
 
 } // namespace tov::rules

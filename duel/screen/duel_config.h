@@ -23,7 +23,7 @@ struct DuelConfig {
 
     int countdownSeconds = 12;         // 4, 8 or 12; the countdown ticks one time more than this
     int cardBackFrame = 9;             // card-sheet frame of the hand's backs: 9, 10, 11 or 13
-    bool opponentUsesPvpSheet = false; // the opponent's figure from its `esprt` sheet
+    bool opponentUsesPvpSheet = false; // the opponent on its own figure sheet, marked as such
     bool thinkIndicator = false;       // shown while the opponent's turn waits
     bool finalBattleBanner = false;    // the story's last stage shows its banner at the opening
     bool growStoryTotals = true;       // victories add to the `sm` totals of the shared cache

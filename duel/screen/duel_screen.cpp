@@ -62,8 +62,8 @@ void DuelScreen::build() {
     playerTurn_ = config_.playerStarts;
     countdown_ = config_.countdownSeconds;
 
-    const rules::Character& me = duel_.player.row();
-    const rules::Character& foe = duel_.enemy.row();
+    const int me = duel_.player.character;
+    const int foe = duel_.enemy.character;
     namespace s = assets::sounds;
     for (const Asset* asset : {
              &s::uiOk(),
@@ -89,22 +89,22 @@ void DuelScreen::build() {
              &s::effectHealEnemy(),
              &s::effectSpEnemy(),
              &s::effectComboEnemy(),
-             &s::spellSound(me.index),
-             &s::attackSound(me.index),
-             &s::spellSound(foe.index),
-             &s::attackSound(foe.index),
+             &s::spellSound(me),
+             &s::attackSound(me),
+             &s::spellSound(foe),
+             &s::attackSound(foe),
              &s::stageMusic(config_.stage),
          }) {
-        if (!sounds_.count(asset->path)) { // both sides may be the same character online
-            sounds_[asset->path] = loadSound(*asset);
+        if (!sounds_.count(asset)) { // both sides may be the same character online
+            sounds_[asset] = loadSound(*asset);
         }
     }
-    audio().play(sounds_[s::uiLowHp().path],
+    audio().play(sounds_[&s::uiLowHp()],
                  Audio::PlayOptions{.channel = kLowHealthChannel, .loops = -1});
     audio().pause(kLowHealthChannel);
 
     DuelView::Hooks hooks;
-    hooks.playSound = [this](const std::string& file, int channel) { playSoundOn(file, channel); };
+    hooks.playSound = [this](const Asset& sound, int channel) { play(sound, channel); };
     hooks.tapCard = [this](int position) { tapCard(position); };
     hooks.tapPlay = [this] { tapPlay(); };
     hooks.tapSpell = [this] { tapSpell(); };
@@ -124,12 +124,8 @@ void DuelScreen::tearDown() {
     view_.reset();
 }
 
-void DuelScreen::play(const Asset& sound) {
-    playSoundOn(sound.path, 0);
-}
-
-void DuelScreen::playSoundOn(const std::string& file, int channel) {
-    auto it = sounds_.find(file);
+void DuelScreen::play(const Asset& sound, int channel) {
+    auto it = sounds_.find(&sound);
     if (it == sounds_.end() || it->second == 0) {
         return;
     }
@@ -144,7 +140,7 @@ void DuelScreen::playSoundOn(const std::string& file, int channel) {
 // --- the opening ----------------------------------------------------------------------------
 
 void DuelScreen::playBegin() {
-    playMusic(sounds_[assets::sounds::stageMusic(config_.stage).path]);
+    playMusic(sounds_[&assets::sounds::stageMusic(config_.stage)]);
     source_->openingStarts();
     if (config_.finalBattleBanner) {
         view_->showFinalBattle();
@@ -181,7 +177,7 @@ void DuelScreen::startPlayerTurn() {
     }
     const bool idle = rules::waitsIdle(duel_.player.character);
     duel_.player.shiftCast = idle ? rules::Pose::Idle : rules::Pose::Casting;
-    view_->playFigure(Side::Player, idle ? "idle" : "casting");
+    view_->playFigure(Side::Player, idle ? rules::FigureCue::Idle : rules::FigureCue::Casting);
 
     hand_ = rules::drawPlayerHand(duel_.player.row().t, random());
     countdown_ = config_.countdownSeconds;
@@ -199,7 +195,7 @@ void DuelScreen::startPlayerTurn() {
 
 void DuelScreen::startOpponentTurn() {
     phase_ = Phase::OpponentTurn;
-    view_->playFigure(Side::Enemy, "casting");
+    view_->playFigure(Side::Enemy, rules::FigureCue::Casting);
     view_->refreshShieldLook(Side::Player, duel_.player);
     view_->refreshShieldLook(Side::Enemy, duel_.enemy);
     if (config_.thinkIndicator) {
@@ -410,30 +406,18 @@ void DuelScreen::runStep(const rules::Step& step) {
     const Side actor = step.actor;
     const Side target = step.target();
     if (step.actorFigure) {
-        view_->playFigure(actor, step.actorFigure);
+        view_->playFigure(actor, *step.actorFigure);
     }
     if (step.targetFigure) {
-        view_->playFigure(target, step.targetFigure);
+        view_->playFigure(target, *step.targetFigure);
     }
     if (step.sound) {
-        playSoundOn(step.sound, 0);
+        play(assets::sounds::cue(*step.sound, actor, duel_.side(actor).character));
+    }
+    if (step.effect) {
+        view_->playEffect(actor, *step.effect);
     }
     switch (step.kind) {
-    case StepKind::Heal:
-        view_->playEffect(actor, DuelView::Effect::Heal);
-        break;
-    case StepKind::Shield:
-        view_->playEffect(actor, DuelView::Effect::Shield);
-        break;
-    case StepKind::SpellPoint:
-        view_->playEffect(actor, DuelView::Effect::SpellPoint);
-        break;
-    case StepKind::Attack:
-        view_->playEffect(actor, DuelView::Effect::Attack);
-        break;
-    case StepKind::SpellCast:
-        view_->playEffect(actor, DuelView::Effect::Spell);
-        break;
     case StepKind::DimIn:
         view_->fadeDim(0.4, step.duration, spellDimEasing(duel_.side(actor)));
         break;
@@ -466,6 +450,11 @@ void DuelScreen::runStep(const rules::Step& step) {
         finishGame(actor);
         break;
     case StepKind::Begin:
+    case StepKind::Heal:
+    case StepKind::Shield:
+    case StepKind::SpellPoint:
+    case StepKind::Attack:
+    case StepKind::SpellCast:
     case StepKind::Settle:
         break;
     }
@@ -506,7 +495,7 @@ void DuelScreen::showBanner(bool victory) {
     audio().setVolume(1, musicVolume());
     play(victory ? assets::sounds::uiVictory() : assets::sounds::uiDefeat());
     view_->showBanner(victory);
-    view_->playFigure(victory ? Side::Player : Side::Enemy, "idle");
+    view_->playFigure(victory ? Side::Player : Side::Enemy, rules::FigureCue::Idle);
 
     DuelResult result;
     result.victory = victory;

@@ -7,9 +7,9 @@
 #include "duel/screen/duel_config.h"
 #include "duel/screen/opponent_source.h"
 
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tov::duel {
@@ -75,15 +75,14 @@ class DuelScreen : public Screen, private DuelControl {
     void resolve(rules::Schedule schedule);
     void cancelPendingSteps();
     void runStep(const rules::Step& step);
-    void play(const Asset& sound);
-    // A loaded sound by its file name, as the rules name them; channel 0: any free one.
-    void playSoundOn(const std::string& file, int channel);
+    // One of the sounds the screen loaded; channel 0: any free one.
+    void play(const Asset& sound, int channel = 0);
 
     const SceneManager& scenes_;
     DuelConfig config_;
     std::unique_ptr<OpponentSource> source_;
     std::unique_ptr<DuelView> view_;
-    std::map<std::string, SoundId> sounds_; // by file name, as the rules name them
+    std::unordered_map<const Asset*, SoundId> sounds_; // by catalogue entry
 
     rules::DuelState duel_;
     rules::PickState picks_;

@@ -1,7 +1,6 @@
 #include "duel/screen/duel_view.h"
 
 #include "app/catalogue/catalogue.h"
-#include "duel/rules/roster.h"
 #include "duel/screen/hud_bands.h"
 #include "engine/core/random.h"
 
@@ -33,10 +32,6 @@ constexpr int kDefeatSoundChannel = 3;
 
 const char* sideName(Side side) {
     return side == Side::Player ? "player" : "enemy";
-}
-
-bool isOneShot(const std::string& sequence) {
-    return sequence != "idle" && sequence != "casting" && sequence != "defeat";
 }
 
 // Effect sprites hide themselves when they end; every play shows one afresh.
@@ -146,38 +141,37 @@ void DuelView::build(Group& root, const rules::DuelState& state) {
 
 void DuelView::buildSide(Group& root, Side side, const rules::SideState& s) {
     const bool enemy = side == Side::Enemy;
-    const rules::Character& row = s.row();
     SideObjects& o = of(side);
+    o.character = s.character;
     const Asset& sheet = enemy && config_.opponentUsesPvpSheet ? assets::opponentFigure(s.character)
                                                                : assets::figure(s.character);
-    o.homeX = enemy ? rules::kEnemyFigureX : rules::kPlayerFigureX;
-    o.figure = display_.newSprite(root, sheet, o.homeX, rules::kFigureY);
+    o.homeX = enemy ? assets::kEnemyFigureX : assets::kPlayerFigureX;
+    o.figure = display_.newSprite(root, sheet, o.homeX, assets::kFigureY);
     o.figure->name = std::string(sideName(side)) + "Figure";
     // The sheets face left; the player's figure is turned to face the opponent.
     if (!enemy) {
         o.figure->xScale = -1;
     }
-    o.figure->setSequence("idle"); // both stand until their first turn
-    o.figure->play();
-    Sprite* figure = o.figure;
-    o.figure->onEnded([this, side, figure](const std::string& sequence) {
-        if (!isOneShot(sequence)) {
-            return;
-        }
-        const rules::PoseView pose = rules::poseView(hooks_.poseAfter(side));
-        if (pose.sequence) {
-            figure->setSequence(pose.sequence);
-            figure->play();
+    playFigure(side, rules::FigureCue::Idle); // both stand until their first turn
+    // Only one-shot sequences end: the looping poses play until replaced.
+    o.figure->onEnded([this, side](const std::string&) {
+        const rules::PoseCues pose = rules::poseCues(hooks_.poseAfter(side));
+        if (pose.figure) {
+            playFigure(side, *pose.figure);
         }
         if (pose.sound) {
-            hooks_.playSound(pose.sound, kDefeatSoundChannel);
+            hooks_.playSound(assets::sounds::cue(*pose.sound, side, of(side).character),
+                             kDefeatSoundChannel);
         }
     });
-    o.spell = effectSprite(root, assets::spellEffect(s.character), enemy ? row.esx : row.psx,
-                           row.sply, enemy, std::string(sideName(side)) + "SpellEffect");
-    o.attack =
-        effectSprite(root, assets::attackEffect(s.character), enemy ? row.edmgpx : row.pdmgpx,
-                     row.dmgpy, enemy, std::string(sideName(side)) + "AttackEffect");
+    const assets::EffectPlacement& spell = assets::spellPlacement(s.character);
+    o.spell =
+        effectSprite(root, assets::spellEffect(s.character), enemy ? spell.enemyX : spell.playerX,
+                     spell.y, enemy, std::string(sideName(side)) + "SpellEffect");
+    const assets::EffectPlacement& attack = assets::attackPlacement(s.character);
+    o.attack = effectSprite(root, assets::attackEffect(s.character),
+                            enemy ? attack.enemyX : attack.playerX, attack.y, enemy,
+                            std::string(sideName(side)) + "AttackEffect");
 }
 
 void DuelView::buildControls(Group& root) {
@@ -431,10 +425,10 @@ void DuelView::showThinking(bool on) {
 
 // --- figures and effects --------------------------------------------------------------------
 
-void DuelView::playFigure(Side side, const std::string& sequence) {
-    Sprite* f = of(side).figure;
-    f->setSequence(sequence);
-    f->play();
+void DuelView::playFigure(Side side, rules::FigureCue cue) {
+    SideObjects& o = of(side);
+    o.figure->setSequence(assets::figureSequence(cue, o.character));
+    o.figure->play();
 }
 
 void DuelView::recoil(Side side, TimeMs ms) {
@@ -455,23 +449,23 @@ void DuelView::slideBack(Side side, TimeMs ms) {
     tween(o.figure, {.x = o.homeX + back, .time = ms, .easing = Easing::OutQuad});
 }
 
-void DuelView::playEffect(Side side, Effect effect) {
+void DuelView::playEffect(Side side, rules::EffectCue effect) {
     SideObjects& o = of(side);
     Sprite* s = nullptr;
     switch (effect) {
-    case Effect::Heal:
+    case rules::EffectCue::Heal:
         s = o.heal;
         break;
-    case Effect::Shield:
+    case rules::EffectCue::Shield:
         s = o.shield;
         break;
-    case Effect::SpellPoint:
+    case rules::EffectCue::SpellPoint:
         s = o.spellPoint;
         break;
-    case Effect::Spell:
+    case rules::EffectCue::Spell:
         s = o.spell;
         break;
-    case Effect::Attack:
+    case rules::EffectCue::Attack:
         s = o.attack;
         break;
     }
@@ -576,7 +570,7 @@ void DuelView::dealCard(int index) {
                      card->rotation = 0;
                      card->setFrame(hand_[static_cast<size_t>(index)]);
                      if (index + 1 < rules::kHandSize) {
-                         sound(assets::sounds::uiCardDeal().path);
+                         sound(assets::sounds::uiCardDeal());
                          dealCard(index + 1);
                      } else if (dealt_) {
                          dealt_();

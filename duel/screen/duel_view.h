@@ -23,8 +23,8 @@ namespace tov::duel {
 class DuelView {
   public:
     struct Hooks {
-        std::function<void(const std::string& sound, int channel)> playSound; // 0: any channel
-        std::function<void(int position)> tapCard;                            // 1..5
+        std::function<void(const Asset& sound, int channel)> playSound; // 0: any channel
+        std::function<void(int position)> tapCard;                      // 1..5
         std::function<void()> tapPlay, tapSpell;
         // The side's figure ended a one-shot sequence: where it goes now.
         std::function<rules::Pose(rules::Side)> poseAfter;
@@ -57,12 +57,11 @@ class DuelView {
     void showThinking(bool on);
 
     // --- figures and effects ---
-    void playFigure(rules::Side side, const std::string& sequence);
+    void playFigure(rules::Side side, rules::FigureCue cue);
     void recoil(rules::Side side, TimeMs ms);
     void recoilReturn(rules::Side side, TimeMs ms);
     void slideBack(rules::Side side, TimeMs ms);
-    enum class Effect { Heal, Shield, SpellPoint, Spell, Attack };
-    void playEffect(rules::Side side, Effect effect);
+    void playEffect(rules::Side side, rules::EffectCue effect);
     void playCombo();
     void shakeStage();
     void throwNumber(const rules::FloatingNumber& number, rules::Side actor);
@@ -88,6 +87,7 @@ class DuelView {
         std::array<Sprite*, 5> healthDigits{};
         std::array<Sprite*, 2> shieldDigits{}; // tens, units
         double homeX = 0;
+        int character = 1;
     };
     SideObjects& of(rules::Side side) { return side == rules::Side::Player ? player_ : enemy_; }
     void buildSide(Group& root, rules::Side side, const rules::SideState& s);
@@ -97,7 +97,7 @@ class DuelView {
     void buildHud(Group& root);
     void buildControls(Group& root);
     void dealCard(int index);
-    void sound(const std::string& file) { hooks_.playSound(file, 0); }
+    void sound(const Asset& sound) { hooks_.playSound(sound, 0); }
     TweenId tween(Node* n, TweenTo to) { return display_.tweens().start(n, std::move(to), scope_); }
     TimerId after(TimeMs ms, std::function<void()> fn) {
         return display_.clock().after(ms, std::move(fn), scope_);

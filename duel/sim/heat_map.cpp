@@ -1,5 +1,6 @@
 #include "duel/sim/heat_map.h"
 
+#include "app/catalogue/catalogue.h"
 #include "duel/rules/roster.h"
 
 #include <cairo.h>
@@ -100,7 +101,7 @@ std::string writeHeatMap(const std::string& path, const std::string& title,
 
     cairo_set_font_size(cr, 11);
     for (int i = 0; i < kN; ++i) {
-        const char* name = rules::character(i + 1).folder;
+        const char* name = assets::characterName(i + 1);
         centredText(cr, name, kLeft + (i + 0.5) * kCell, kTop - 14);
         cairo_text_extents_t ext;
         cairo_text_extents(cr, name, &ext);

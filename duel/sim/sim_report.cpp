@@ -1,6 +1,6 @@
 #include "duel/sim/sim_report.h"
 
-#include "duel/rules/roster.h"
+#include "app/catalogue/catalogue.h"
 
 #include <cstdio>
 #include <string>
@@ -33,7 +33,7 @@ std::string format(const char* pattern, auto... values) {
 }
 
 const char* name(int index) {
-    return rules::character(index).folder;
+    return assets::characterName(index);
 }
 } // namespace
 

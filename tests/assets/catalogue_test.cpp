@@ -1,5 +1,4 @@
 #include "app/catalogue/catalogue.h"
-#include "duel/rules/roster.h"
 
 #include <gtest/gtest.h>
 
@@ -192,29 +191,6 @@ TEST(Catalogue, KnowsEveryFileTheScreensLoad) {
     };
     for (const char* f : kFiles)
         EXPECT_NE(registry().find(f), nullptr) << f;
-}
-
-TEST(Catalogue, CharacterEntriesFollowTheRoster) {
-    for (int n = 1; n <= rules::kCharacterCount; ++n) {
-        SCOPED_TRACE(n);
-        const auto& c = rules::character(n);
-        EXPECT_EQ(figure(n).path, c.sprt());
-        EXPECT_EQ(opponentFigure(n).path, c.esprt());
-        EXPECT_EQ(spellEffect(n).path, c.spel());
-        EXPECT_EQ(spellEffect(n).frameW, c.splw);
-        EXPECT_EQ(spellEffect(n).frameH, c.splh);
-        EXPECT_EQ(spellEffect(n).width, c.splcw);
-        EXPECT_EQ(spellEffect(n).height, c.splch);
-        EXPECT_EQ(spellEffect(n).frameCount, rules::kSpellFrames);
-        EXPECT_EQ(attackEffect(n).path, c.dmgsprt());
-        EXPECT_EQ(attackEffect(n).width, c.dmgcw);
-        EXPECT_EQ(attackEffect(n).height, c.dmgch);
-        EXPECT_EQ(attackEffect(n).frameCount, rules::kAttackFrames);
-        EXPECT_EQ(sounds::spellSound(n).path, c.spaud);
-        EXPECT_EQ(sounds::attackSound(n).path, c.attackSound);
-        EXPECT_EQ(figure(n).width, rules::kFigureSheetW);
-        EXPECT_EQ(figure(n).frameCount, rules::kFigureFrames);
-    }
 }
 
 TEST(Catalogue, NumberedAccessorsClampOutOfRangeIndexes) {

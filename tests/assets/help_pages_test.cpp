@@ -1,6 +1,5 @@
 #include "app/catalogue/catalogue.h"
 #include "assetgen/help/help_pages.h"
-#include "duel/rules/roster.h"
 #include "tests/store/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +118,7 @@ TEST(HelpPages, EachMysticIsShownWithItsOwnFigure) {
              {Mystic{1, "Admiral Frolan"}, Mystic{5, "Custos"}, Mystic{9, "Zensha"}}) {
             SCOPED_TRACE(m.name);
             const std::string style = pictureStyle(page, m.name);
-            EXPECT_NE(style.find("url('../" + rules::character(m.index).sprt() + "')"),
+            EXPECT_NE(style.find("url('../" + assets::figure(m.index).path + "')"),
                       std::string::npos)
                 << style;
             // The first frame of the idle pose, top left of the sheet.

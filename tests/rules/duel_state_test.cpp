@@ -98,12 +98,14 @@ TEST(DuelStart, BothSidesStartAtTheirMaximumWithNothingElse) {
     EXPECT_EQ(state.enemy.currSH + state.enemy.currSP + state.enemy.prevDmg, 0);
 }
 
-TEST(PoseView, DefeatPlaysTheDyingSoundAndTheWinnerHoldsItsFrame) {
-    EXPECT_STREQ(poseView(Pose::Casting).sequence, "casting");
-    EXPECT_STREQ(poseView(Pose::Idle).sequence, "idle");
-    EXPECT_STREQ(poseView(Pose::Defeat).sequence, "defeat");
-    EXPECT_STREQ(poseView(Pose::Defeat).sound, "effect-die.wav");
-    EXPECT_EQ(poseView(Pose::IdleSlowmo).sequence, nullptr);
+TEST(PoseCues, DefeatPlaysTheDyingSoundAndTheWinnerHoldsItsFrame) {
+    EXPECT_EQ(poseCues(Pose::Casting).figure, FigureCue::Casting);
+    EXPECT_EQ(poseCues(Pose::Idle).figure, FigureCue::Idle);
+    EXPECT_EQ(poseCues(Pose::Defeat).figure, FigureCue::Defeat);
+    EXPECT_EQ(poseCues(Pose::Defeat).sound, SoundCue::Dying);
+    EXPECT_EQ(poseCues(Pose::Casting).sound, std::nullopt);
+    EXPECT_EQ(poseCues(Pose::IdleSlowmo).figure, std::nullopt);
+    EXPECT_EQ(poseCues(Pose::IdleSlowmo).sound, std::nullopt);
 }
 
 } // namespace

@@ -117,29 +117,31 @@ TEST(CardPlayTimeline, EveryCombinationOfTotals) {
     }
 }
 
-TEST(CardPlay, StepsCarryTheirSoundsFiguresAndNumbersPerSide) {
+TEST(CardPlay, StepsCarryTheirCuesAndNumbersOnEitherSide) {
     const DuelState state = DuelState::start(1, 4);
     const Schedule mine = scheduleCardPlay(state, Side::Player, cards(5, 10, 1, 0));
     const Schedule theirs = scheduleCardPlay(state, Side::Enemy, cards(5, 10, 1, 0));
     struct Case {
         K kind;
-        const char *figure, *playerSound, *enemySound;
+        FigureCue figure;
+        SoundCue sound;
+        EffectCue effect;
         std::optional<FloatingNumber> number;
     };
     const Case cases[] = {
-        {K::Heal, "hp", "effect-heal.wav", "effect-heal-e.wav",
+        {K::Heal, FigureCue::Heal, SoundCue::Heal, EffectCue::Heal,
          FloatingNumber{5, NumberKind::Health}},
-        {K::Shield, "shld", "effect-shield.wav", "effect-shield-e.wav",
+        {K::Shield, FigureCue::Shield, SoundCue::Shield, EffectCue::Shield,
          FloatingNumber{10, NumberKind::Shield}},
-        {K::SpellPoint, "sp", "effect-sp.wav", "effect-sp-e.wav",
+        {K::SpellPoint, FigureCue::SpellPoint, SoundCue::SpellPoint, EffectCue::SpellPoint,
          FloatingNumber{1, NumberKind::SpellPoint}},
     };
     for (const Case& c : cases) {
-        for (const auto& [schedule, sound] :
-             {std::pair{&mine, c.playerSound}, {&theirs, c.enemySound}}) {
+        for (const Schedule* schedule : {&mine, &theirs}) {
             const Step& step = only(*schedule, c.kind);
-            EXPECT_STREQ(step.actorFigure, c.figure);
-            EXPECT_STREQ(step.sound, sound);
+            EXPECT_EQ(step.actorFigure, c.figure);
+            EXPECT_EQ(step.sound, c.sound);
+            EXPECT_EQ(step.effect, c.effect);
             ASSERT_TRUE(step.number.has_value());
             EXPECT_EQ(step.number->value, c.number->value);
             EXPECT_EQ(step.number->kind, c.number->kind);
@@ -150,18 +152,19 @@ TEST(CardPlay, StepsCarryTheirSoundsFiguresAndNumbersPerSide) {
 TEST(CardPlay, AttackPlaysTheCharactersSoundAndTheHitSoundFollowsTheDamage) {
     struct Case {
         int damage;
-        const char* hit;
+        SoundCue hit;
     };
-    const Case cases[] = {{1, "effect-hitlow.wav"},   {5, "effect-hitlow.wav"},
-                          {6, "effect-hitmed.wav"},   {12, "effect-hitmed.wav"},
-                          {13, "effect-hithigh.wav"}, {21, "effect-hithigh.wav"}};
+    const Case cases[] = {{1, SoundCue::HitLow},    {5, SoundCue::HitLow},
+                          {6, SoundCue::HitMedium}, {12, SoundCue::HitMedium},
+                          {13, SoundCue::HitHigh},  {21, SoundCue::HitHigh}};
     const DuelState state = DuelState::start(3, 9);
     for (const Case& c : cases) {
         const Schedule schedule = scheduleCardPlay(state, Side::Player, cards(0, 0, 0, c.damage));
-        EXPECT_STREQ(only(schedule, K::Attack).sound, "effect-fire-captdarian.wav");
-        EXPECT_STREQ(only(schedule, K::Attack).actorFigure, "cast");
-        EXPECT_STREQ(only(schedule, K::HitRecoil).sound, c.hit) << c.damage;
-        EXPECT_STREQ(only(schedule, K::HitRecoil).targetFigure, "hit");
+        EXPECT_EQ(only(schedule, K::Attack).sound, SoundCue::Attack);
+        EXPECT_EQ(only(schedule, K::Attack).effect, EffectCue::Attack);
+        EXPECT_EQ(only(schedule, K::Attack).actorFigure, FigureCue::Cast);
+        EXPECT_EQ(only(schedule, K::HitRecoil).sound, c.hit) << c.damage;
+        EXPECT_EQ(only(schedule, K::HitRecoil).targetFigure, FigureCue::Hit);
     }
 }
 
@@ -190,9 +193,9 @@ TEST(CardPlay, HitsOnThePlayerShakeTheStageAndCombosShowTheBannerByTurn) {
         only(scheduleCardPlay(state, Side::Enemy, cards(0, 0, 0, 9)), K::DamageLands);
     EXPECT_FALSE(mine.shakeStage);
     EXPECT_TRUE(theirs.shakeStage);
-    EXPECT_STREQ(mine.sound, "effect-combo.wav");
-    EXPECT_STREQ(theirs.sound, "effect-combo-e.wav");
-    EXPECT_EQ(plain.sound, nullptr);
+    EXPECT_EQ(mine.sound, SoundCue::Combo);
+    EXPECT_EQ(theirs.sound, SoundCue::Combo);
+    EXPECT_EQ(plain.sound, std::nullopt);
     EXPECT_TRUE(mine.number->combo);
     EXPECT_FALSE(plain.number->combo);
     EXPECT_EQ(mine.number->kind, NumberKind::Damage);
@@ -225,39 +228,35 @@ TEST(CardPlayPoses, CharacterFiveStandsIdleUntilTheStepBeforeItsAttack) {
         Side side;
         CardPlay play;
         P poses;
-        const char* castingAtOnce;
+        std::optional<FigureCue> castingAtOnce;
     };
     const Case cases[] = {
         {Side::Player,
          cards(0, 0, 0, 9),
          {{K::Begin, Pose::Casting}, {K::Attack, Pose::Idle}},
-         "casting"},
+         FigureCue::Casting},
         {Side::Player,
          cards(5, 0, 0, 9),
          {{K::Begin, Pose::Idle}, {K::Heal, Pose::Casting}, {K::Attack, Pose::Idle}},
-         "casting"},
+         FigureCue::Casting},
         {Side::Player,
          cards(0, 5, 0, 9),
          {{K::Begin, Pose::Idle}, {K::Shield, Pose::Casting}, {K::Attack, Pose::Idle}},
-         nullptr},
+         std::nullopt},
         {Side::Player,
          cards(5, 5, 0, 0),
          {{K::Begin, Pose::Idle}, {K::Shield, Pose::Idle}},
-         nullptr},
-        // The opponent already shows "casting" from the start of its turn.
+         std::nullopt},
+        // The opponent already shows the casting pose from the start of its turn.
         {Side::Enemy,
          cards(0, 0, 0, 9),
          {{K::Begin, Pose::Casting}, {K::Attack, Pose::Idle}},
-         nullptr},
+         std::nullopt},
     };
     for (const Case& c : cases) {
         const Schedule schedule = scheduleCardPlay(state, c.side, c.play);
         EXPECT_EQ(posesOf(schedule), c.poses);
-        const char* figure = schedule.front().actorFigure;
-        EXPECT_EQ(figure == nullptr, c.castingAtOnce == nullptr);
-        if (figure && c.castingAtOnce) {
-            EXPECT_STREQ(figure, c.castingAtOnce);
-        }
+        EXPECT_EQ(schedule.front().actorFigure, c.castingAtOnce);
     }
 }
 
@@ -292,7 +291,7 @@ TEST(CardPlay, APlayWithoutDamageAfterOneWithoutDamageIsAComboForTheScoreOnly) {
     for (const Step& step : schedule) {
         EXPECT_NE(step.kind, K::DamageLands);
         EXPECT_FALSE(step.combo);
-        EXPECT_TRUE(step.sound == nullptr || std::string(step.sound) != "effect-combo.wav");
+        EXPECT_NE(step.sound, SoundCue::Combo);
     }
     runAll(state, schedule);
     EXPECT_EQ(state.player.currHp, 55);
@@ -321,8 +320,9 @@ TEST(CardPlay, ASpellCardAtThreePointsGivesNoPointButStillAnimates) {
     const Schedule schedule = scheduleCardPlay(state, Side::Player, cards(0, 0, 1, 4));
     const Step& sp = only(schedule, K::SpellPoint);
     EXPECT_FALSE(sp.number.has_value());
-    EXPECT_STREQ(sp.actorFigure, "sp");
-    EXPECT_STREQ(sp.sound, "effect-sp.wav");
+    EXPECT_EQ(sp.actorFigure, FigureCue::SpellPoint);
+    EXPECT_EQ(sp.sound, SoundCue::SpellPoint);
+    EXPECT_EQ(sp.effect, EffectCue::SpellPoint);
     runAll(state, schedule);
     EXPECT_EQ(state.player.currSP, 3);
 }
@@ -356,8 +356,8 @@ TEST(FatalLanding, ReplacesTheTurnEndWithTheDefeatSlideAndFinishGame) {
     EXPECT_EQ(defeat.kind, K::Defeat);
     EXPECT_EQ(defeat.at, 0);
     EXPECT_EQ(defeat.duration, 2000);
-    EXPECT_STREQ(defeat.targetFigure, "hitdefeat");
-    EXPECT_STREQ(defeat.sound, "ui-finalhit.wav");
+    EXPECT_EQ(defeat.targetFigure, FigureCue::HitDefeat);
+    EXPECT_EQ(defeat.sound, SoundCue::FinalHit);
     const Step& finish = outcome.defeat[1];
     EXPECT_EQ(finish.kind, K::FinishGame);
     EXPECT_EQ(finish.at, 2000);
@@ -416,13 +416,10 @@ TEST(Spell, NoPointsNoSpell) {
 TEST(Spell, HealAndShieldDimInCastHoldAndDimOut) {
     struct Case {
         int character;
-        const char* figure;
-        const char* sound;
         NumberKind kind;
     };
-    const Case cases[] = {{1, "spcast", "effect-admiralfrolan.wav", NumberKind::Health},
-                          {7, "hezrii", "effect-hezrii.wav", NumberKind::Health},
-                          {4, "spcast", "effect-cicily.wav", NumberKind::Shield}};
+    const Case cases[] = {
+        {1, NumberKind::Health}, {7, NumberKind::Health}, {4, NumberKind::Shield}};
     for (const Case& c : cases) {
         DuelState state = DuelState::start(c.character, 3);
         state.player.currSP = 2;
@@ -438,8 +435,9 @@ TEST(Spell, HealAndShieldDimInCastHoldAndDimOut) {
                                                             {K::DimOut, 500 + sptime},
                                                             {K::TurnEnd, 1000 + sptime}}));
         const Step& cast = only(schedule, K::SpellCast);
-        EXPECT_STREQ(cast.actorFigure, c.figure);
-        EXPECT_STREQ(cast.sound, c.sound);
+        EXPECT_EQ(cast.actorFigure, FigureCue::SpellCast);
+        EXPECT_EQ(cast.sound, SoundCue::Spell);
+        EXPECT_EQ(cast.effect, EffectCue::Spell);
         EXPECT_EQ(cast.actorPose, Pose::Idle);
         EXPECT_EQ(cast.number->kind, c.kind);
         EXPECT_EQ(cast.number->value, state.player.row().lv2);
@@ -471,7 +469,7 @@ TEST(Spell, DamageSpellLandsAfterItsHoldAndEndsBySide) {
                                  {K::TurnEnd, 3650}}));
     EXPECT_EQ(only(mine, K::DimOut).duration, 750);
     EXPECT_EQ(only(mine, K::DimOut).targetPose, Pose::Idle);
-    EXPECT_STREQ(only(mine, K::HitRecoil).sound, "effect-hitlow.wav");
+    EXPECT_EQ(only(mine, K::HitRecoil).sound, SoundCue::HitLow);
     EXPECT_FALSE(only(mine, K::DamageLands).combo);
     EXPECT_EQ(only(mine, K::DamageLands).amount, 35);
 
@@ -485,7 +483,7 @@ TEST(Spell, DamageSpellLandsAfterItsHoldAndEndsBySide) {
                                    {K::Settle, 2900},
                                    {K::DimOut, 3200},
                                    {K::TurnEnd, 3400}}));
-    EXPECT_STREQ(only(theirs, K::Settle).targetFigure, "idle");
+    EXPECT_EQ(only(theirs, K::Settle).targetFigure, FigureCue::Idle);
     EXPECT_EQ(only(theirs, K::DimOut).duration, 200);
     EXPECT_TRUE(only(theirs, K::DamageLands).shakeStage);
 }
