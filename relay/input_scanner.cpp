@@ -8,15 +8,15 @@ namespace tov::relay {
 
 const char* describe(Violation v) {
     switch (v) {
-    case Violation::none:
+    case Violation::None:
         return "none";
-    case Violation::channelNameTooLong:
+    case Violation::ChannelNameTooLong:
         return "channel name too long";
-    case Violation::channelNameNotPrintable:
+    case Violation::ChannelNameNotPrintable:
         return "channel name has a character that is not printable";
-    case Violation::frameTooLarge:
+    case Violation::FrameTooLarge:
         return "message frame too large";
-    case Violation::tooMuchJunk:
+    case Violation::TooMuchJunk:
         return "too many bytes outside frames";
     }
     return "unknown";
@@ -31,77 +31,77 @@ bool printable(std::string_view text) {
 } // namespace
 
 bool InputScanner::skipToMarker(std::string_view marker) {
-    const std::string_view rest = std::string_view(pending).substr(consumed);
+    const std::string_view rest = std::string_view(pending_).substr(consumed_);
     const auto at = rest.find(marker);
     if (at != std::string_view::npos) {
-        junk += at;
-        consumed += at + marker.size();
+        junk_ += at;
+        consumed_ += at + marker.size();
         return true;
     }
     const auto keep = frame::markerPrefixAtEnd(rest, marker);
-    junk += rest.size() - keep;
-    consumed += rest.size() - keep;
+    junk_ += rest.size() - keep;
+    consumed_ += rest.size() - keep;
     return false;
 }
 
 Violation InputScanner::scan(Events& events) {
     for (;;) {
-        switch (phase) {
-        case Phase::awaitSubscribe:
-        case Phase::betweenFrames: {
-            const bool subscribing = phase == Phase::awaitSubscribe;
+        switch (phase_) {
+        case Phase::AwaitSubscribe:
+        case Phase::BetweenFrames: {
+            const bool subscribing = phase_ == Phase::AwaitSubscribe;
             const bool found =
                 skipToMarker(subscribing ? frame::subscribeStart : frame::messageStart);
-            if (junk > limits->maxJunkBytes) {
-                return Violation::tooMuchJunk;
+            if (junk_ > limits_->maxJunkBytes) {
+                return Violation::TooMuchJunk;
             }
             if (!found) {
-                return Violation::none;
+                return Violation::None;
             }
-            phase = subscribing ? Phase::inSubscribe : Phase::inFrame;
-            searchedTo = consumed;
+            phase_ = subscribing ? Phase::InSubscribe : Phase::InFrame;
+            searchedTo_ = consumed_;
             break;
         }
-        case Phase::inSubscribe: {
-            const std::string_view rest = std::string_view(pending).substr(consumed);
+        case Phase::InSubscribe: {
+            const std::string_view rest = std::string_view(pending_).substr(consumed_);
             const auto end = rest.find(frame::subscribeEnd);
             const auto name = rest.substr(0, end);
             // The end marker itself is printable, so a partial one cannot trip this.
             if (!printable(name)) {
-                return Violation::channelNameNotPrintable;
+                return Violation::ChannelNameNotPrintable;
             }
             if (end == std::string_view::npos) {
-                if (rest.size() > limits->maxChannelName + frame::subscribeEnd.size() - 1) {
-                    return Violation::channelNameTooLong;
+                if (rest.size() > limits_->maxChannelName + frame::subscribeEnd.size() - 1) {
+                    return Violation::ChannelNameTooLong;
                 }
-                return Violation::none;
+                return Violation::None;
             }
-            if (name.size() > limits->maxChannelName) {
-                return Violation::channelNameTooLong;
+            if (name.size() > limits_->maxChannelName) {
+                return Violation::ChannelNameTooLong;
             }
-            consumed += end + frame::subscribeEnd.size();
-            phase = Phase::betweenFrames;
+            consumed_ += end + frame::subscribeEnd.size();
+            phase_ = Phase::BetweenFrames;
             events.onSubscribe(name);
             break;
         }
-        case Phase::inFrame: {
-            const std::string_view text(pending);
-            const auto end = text.find(frame::messageEnd, searchedTo);
+        case Phase::InFrame: {
+            const std::string_view text(pending_);
+            const auto end = text.find(frame::messageEnd, searchedTo_);
             if (end == std::string_view::npos) {
-                const auto payloadSoFar = text.size() - consumed;
-                if (payloadSoFar > limits->maxFrameBytes + frame::messageEnd.size() - 1) {
-                    return Violation::frameTooLarge;
+                const auto payloadSoFar = text.size() - consumed_;
+                if (payloadSoFar > limits_->maxFrameBytes + frame::messageEnd.size() - 1) {
+                    return Violation::FrameTooLarge;
                 }
-                searchedTo = std::max(
-                    consumed, text.size() - std::min(text.size(), frame::messageEnd.size() - 1));
-                return Violation::none;
+                searchedTo_ = std::max(
+                    consumed_, text.size() - std::min(text.size(), frame::messageEnd.size() - 1));
+                return Violation::None;
             }
-            const auto payload = text.substr(consumed, end - consumed);
-            if (payload.size() > limits->maxFrameBytes) {
-                return Violation::frameTooLarge;
+            const auto payload = text.substr(consumed_, end - consumed_);
+            if (payload.size() > limits_->maxFrameBytes) {
+                return Violation::FrameTooLarge;
             }
-            consumed = end + frame::messageEnd.size();
-            phase = Phase::betweenFrames;
+            consumed_ = end + frame::messageEnd.size();
+            phase_ = Phase::BetweenFrames;
             events.onMessage(payload);
             break;
         }
@@ -110,13 +110,13 @@ Violation InputScanner::scan(Events& events) {
 }
 
 Violation InputScanner::feed(std::string_view bytes, Events& events) {
-    frame::appendWithoutLineBreaks(pending, bytes);
+    frame::appendWithoutLineBreaks(pending_, bytes);
     const auto violation = scan(events);
-    pending.erase(0, consumed);
-    searchedTo -= std::min(searchedTo, consumed);
-    consumed = 0;
-    if (pending.capacity() > 4096 && pending.size() < pending.capacity() / 4) {
-        pending.shrink_to_fit();
+    pending_.erase(0, consumed_);
+    searchedTo_ -= std::min(searchedTo_, consumed_);
+    consumed_ = 0;
+    if (pending_.capacity() > 4096 && pending_.size() < pending_.capacity() / 4) {
+        pending_.shrink_to_fit();
     }
     return violation;
 }

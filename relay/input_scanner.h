@@ -17,11 +17,11 @@ struct InputLimits {
 };
 
 enum class Violation {
-    none,
-    channelNameTooLong,
-    channelNameNotPrintable,
-    frameTooLarge,
-    tooMuchJunk,
+    None,
+    ChannelNameTooLong,
+    ChannelNameNotPrintable,
+    FrameTooLarge,
+    TooMuchJunk,
 };
 
 const char* describe(Violation v);
@@ -37,28 +37,28 @@ class InputScanner {
         ~Events() = default;
     };
 
-    explicit InputScanner(const InputLimits& limits) : limits(&limits) {}
+    explicit InputScanner(const InputLimits& limits) : limits_(&limits) {}
 
     // Scans `bytes`, reporting complete frames in order. Stops at the first broken limit.
     Violation feed(std::string_view bytes, Events& events);
 
-    bool subscribed() const { return phase != Phase::awaitSubscribe; }
-    std::size_t junkBytes() const { return junk; }
-    std::size_t pendingBytes() const { return pending.size(); }
+    bool subscribed() const { return phase_ != Phase::AwaitSubscribe; }
+    std::size_t junkBytes() const { return junk_; }
+    std::size_t pendingBytes() const { return pending_.size(); }
 
   private:
-    enum class Phase { awaitSubscribe, inSubscribe, betweenFrames, inFrame };
+    enum class Phase { AwaitSubscribe, InSubscribe, BetweenFrames, InFrame };
 
-    // Looks for `marker` from `consumed` on; what lies before it is junk.
+    // Looks for `marker` from `consumed_` on; what lies before it is junk.
     bool skipToMarker(std::string_view marker);
     Violation scan(Events& events);
 
-    const InputLimits* limits;
-    Phase phase = Phase::awaitSubscribe;
-    std::string pending;
-    std::size_t consumed = 0;   // bytes of `pending` already dealt with
-    std::size_t searchedTo = 0; // inside a frame: no end marker starts before this
-    std::size_t junk = 0;
+    const InputLimits* limits_;
+    Phase phase_ = Phase::AwaitSubscribe;
+    std::string pending_;
+    std::size_t consumed_ = 0;   // bytes of `pending_` already dealt with
+    std::size_t searchedTo_ = 0; // inside a frame: no end marker starts before this
+    std::size_t junk_ = 0;
 };
 
 } // namespace tov::relay

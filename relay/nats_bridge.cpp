@@ -149,14 +149,14 @@ void NatsBridge::Impl::drop(const std::string& channel) {
 
 NatsBridge::NatsBridge(const std::string& url, std::chrono::milliseconds linger, Deliver deliver,
                        LogSink log)
-    : impl(std::make_unique<Impl>(linger, std::move(deliver), std::move(log))) {
+    : impl_(std::make_unique<Impl>(linger, std::move(deliver), std::move(log))) {
     auto fail = [this](const std::string& what, natsStatus s) {
-        if (impl->options != nullptr) {
-            natsOptions_Destroy(impl->options);
+        if (impl_->options != nullptr) {
+            natsOptions_Destroy(impl_->options);
         }
         throw std::runtime_error("NATS: " + what + ": " + natsStatus_GetText(s));
     };
-    natsStatus s = natsOptions_Create(&impl->options);
+    natsStatus s = natsOptions_Create(&impl_->options);
     if (s != NATS_OK) {
         fail("options", s);
     }
@@ -166,51 +166,51 @@ NatsBridge::NatsBridge(const std::string& url, std::chrono::milliseconds linger,
     for (const auto& server : servers) {
         names.push_back(server.c_str());
     }
-    natsOptions_SetServers(impl->options, names.data(), static_cast<int>(names.size()));
+    natsOptions_SetServers(impl_->options, names.data(), static_cast<int>(names.size()));
     // The node delivers its own frames locally; NATS must not bring them back.
-    natsOptions_SetNoEcho(impl->options, true);
-    natsOptions_SetMaxReconnect(impl->options, -1);
-    natsOptions_SetReconnectWait(impl->options, 250);
+    natsOptions_SetNoEcho(impl_->options, true);
+    natsOptions_SetMaxReconnect(impl_->options, -1);
+    natsOptions_SetReconnectWait(impl_->options, 250);
     // One delivery pool instead of one thread per subscription: a node may carry many channels.
-    natsOptions_UseGlobalMessageDelivery(impl->options, true);
-    natsOptions_SetDisconnectedCB(impl->options, &Impl::onDisconnected, impl.get());
-    natsOptions_SetReconnectedCB(impl->options, &Impl::onReconnected, impl.get());
-    natsOptions_SetClosedCB(impl->options, &Impl::onClosed, impl.get());
-    s = natsConnection_Connect(&impl->connection, impl->options);
+    natsOptions_UseGlobalMessageDelivery(impl_->options, true);
+    natsOptions_SetDisconnectedCB(impl_->options, &Impl::onDisconnected, impl_.get());
+    natsOptions_SetReconnectedCB(impl_->options, &Impl::onReconnected, impl_.get());
+    natsOptions_SetClosedCB(impl_->options, &Impl::onClosed, impl_.get());
+    s = natsConnection_Connect(&impl_->connection, impl_->options);
     if (s != NATS_OK) {
         fail("cannot connect to " + url, s);
     }
-    impl->thread = std::thread([impl = impl.get()] { impl->loop.run(); });
+    impl_->thread = std::thread([impl = impl_.get()] { impl->loop.run(); });
 }
 
 NatsBridge::~NatsBridge() {
-    impl->keepRunning.reset();
-    asio::post(impl->loop, [impl = impl.get()] {
+    impl_->keepRunning.reset();
+    asio::post(impl_->loop, [impl = impl_.get()] {
         for (auto& [name, entry] : impl->channels) {
             if (entry.linger) {
                 entry.linger->cancel();
             }
         }
     });
-    impl->thread.join();
-    for (auto& [name, entry] : impl->channels) {
+    impl_->thread.join();
+    for (auto& [name, entry] : impl_->channels) {
         if (entry.subscription != nullptr) {
             natsSubscription_Destroy(entry.subscription);
         }
     }
-    impl->closing = true;
-    natsConnection_Close(impl->connection);
+    impl_->closing = true;
+    natsConnection_Close(impl_->connection);
     {
         // The library calls back from its own thread after Close returns.
-        std::unique_lock lock(impl->closedMutex);
-        impl->closedSignal.wait_for(lock, std::chrono::seconds(5), [&] { return impl->closed; });
+        std::unique_lock lock(impl_->closedMutex);
+        impl_->closedSignal.wait_for(lock, std::chrono::seconds(5), [&] { return impl_->closed; });
     }
-    natsConnection_Destroy(impl->connection);
-    natsOptions_Destroy(impl->options);
+    natsConnection_Destroy(impl_->connection);
+    natsOptions_Destroy(impl_->options);
 }
 
 void NatsBridge::join(const std::string& channel) {
-    asio::post(impl->loop, [impl = impl.get(), channel] {
+    asio::post(impl_->loop, [impl = impl_.get(), channel] {
         auto& entry = impl->channels[channel];
         if (++entry.interest == 1 && entry.subscription == nullptr) {
             impl->subscribe(channel, entry);
@@ -219,7 +219,7 @@ void NatsBridge::join(const std::string& channel) {
 }
 
 void NatsBridge::leave(const std::string& channel) {
-    asio::post(impl->loop, [impl = impl.get(), channel] {
+    asio::post(impl_->loop, [impl = impl_.get(), channel] {
         const auto it = impl->channels.find(channel);
         if (it == impl->channels.end() || --it->second.interest > 0) {
             return;
@@ -241,12 +241,12 @@ void NatsBridge::leave(const std::string& channel) {
 void NatsBridge::publish(const std::string& channel, const Frame& frame) {
     // One connection for every frame keeps each sender's frames in order.
     const auto subject = subjectFor(channel);
-    natsConnection_Publish(impl->connection, subject.c_str(), frame->data(),
+    natsConnection_Publish(impl_->connection, subject.c_str(), frame->data(),
                            static_cast<int>(frame->size()));
 }
 
 std::size_t NatsBridge::liveChannels() const {
-    return impl->live.load();
+    return impl_->live.load();
 }
 
 } // namespace tov::relay

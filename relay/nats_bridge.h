@@ -38,7 +38,7 @@ class NatsBridge : public Bridge {
     struct Impl;
 
   private:
-    std::unique_ptr<Impl> impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace tov::relay

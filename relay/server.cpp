@@ -20,27 +20,27 @@ namespace tov::relay {
 
 const char* describe(CloseReason reason) {
     switch (reason) {
-    case CloseReason::peerClosed:
+    case CloseReason::PeerClosed:
         return "closed by the peer";
-    case CloseReason::readError:
+    case CloseReason::ReadError:
         return "read error";
-    case CloseReason::writeError:
+    case CloseReason::WriteError:
         return "write error";
-    case CloseReason::channelNameTooLong:
-        return describe(Violation::channelNameTooLong);
-    case CloseReason::channelNameNotPrintable:
-        return describe(Violation::channelNameNotPrintable);
-    case CloseReason::frameTooLarge:
-        return describe(Violation::frameTooLarge);
-    case CloseReason::tooMuchJunk:
-        return describe(Violation::tooMuchJunk);
-    case CloseReason::slowReader:
+    case CloseReason::ChannelNameTooLong:
+        return describe(Violation::ChannelNameTooLong);
+    case CloseReason::ChannelNameNotPrintable:
+        return describe(Violation::ChannelNameNotPrintable);
+    case CloseReason::FrameTooLarge:
+        return describe(Violation::FrameTooLarge);
+    case CloseReason::TooMuchJunk:
+        return describe(Violation::TooMuchJunk);
+    case CloseReason::SlowReader:
         return "reader too slow (outgoing queue full)";
-    case CloseReason::subscribeTimeout:
+    case CloseReason::SubscribeTimeout:
         return "no subscription in time";
-    case CloseReason::stopping:
+    case CloseReason::Stopping:
         return "server stopping";
-    case CloseReason::count_:
+    case CloseReason::Count:
         break;
     }
     return "unknown";
@@ -60,17 +60,17 @@ using Counter = std::atomic<std::uint64_t>;
 
 CloseReason closeReasonFor(Violation v) {
     switch (v) {
-    case Violation::channelNameTooLong:
-        return CloseReason::channelNameTooLong;
-    case Violation::channelNameNotPrintable:
-        return CloseReason::channelNameNotPrintable;
-    case Violation::frameTooLarge:
-        return CloseReason::frameTooLarge;
-    case Violation::tooMuchJunk:
-    case Violation::none:
+    case Violation::ChannelNameTooLong:
+        return CloseReason::ChannelNameTooLong;
+    case Violation::ChannelNameNotPrintable:
+        return CloseReason::ChannelNameNotPrintable;
+    case Violation::FrameTooLarge:
+        return CloseReason::FrameTooLarge;
+    case Violation::TooMuchJunk:
+    case Violation::None:
         break;
     }
-    return CloseReason::tooMuchJunk;
+    return CloseReason::TooMuchJunk;
 }
 
 // Under a flood the log shows the first hundred events of a kind, then every power of two.
@@ -80,7 +80,7 @@ bool worthLogging(std::uint64_t nth) {
 
 constexpr std::size_t framesPerWrite = 32;
 
-class Worker;
+struct Worker;
 
 // A connection that subscribed on one loop and moves to the loop that owns its channel.
 struct Move {
@@ -117,7 +117,7 @@ class Connection final : public std::enable_shared_from_this<Connection>,
     // False when the frame would overflow the outgoing queue.
     bool enqueue(const Frame& frame);
     void close(CloseReason reason);
-    std::uint64_t id() const { return connectionId; }
+    std::uint64_t id() const { return id_; }
 
   private:
     void waitReadable();
@@ -127,24 +127,23 @@ class Connection final : public std::enable_shared_from_this<Connection>,
     void onMessage(std::string_view payload) override;
     void moveTo(Worker& owner);
 
-    Worker& worker;
-    tcp::socket socket;
-    asio::steady_timer subscribeTimer;
-    InputScanner scanner;
-    std::uint64_t connectionId;
-    std::string channel;
-    bool joined = false;
-    bool closed = false;
-    Worker* movingTo = nullptr;
-    std::vector<Frame> carried; // read while moving
-    std::deque<Frame> queue;
-    std::size_t queuedBytes = 0;
-    std::size_t framesInFlight = 0;
-    std::vector<asio::const_buffer> gather;
+    Worker& worker_;
+    tcp::socket socket_;
+    asio::steady_timer subscribeTimer_;
+    InputScanner scanner_;
+    std::uint64_t id_;
+    std::string channel_;
+    bool joined_ = false;
+    bool closed_ = false;
+    Worker* movingTo_ = nullptr;
+    std::vector<Frame> carried_; // read while moving
+    std::deque<Frame> queue_;
+    std::size_t queuedBytes_ = 0;
+    std::size_t framesInFlight_ = 0;
+    std::vector<asio::const_buffer> gather_;
 };
 
-class Worker {
-  public:
+struct Worker {
     explicit Worker(Server::Impl& server);
 
     void adopt(const std::shared_ptr<Connection>& connection) {
@@ -164,7 +163,7 @@ class Worker {
     bool admit(const std::shared_ptr<Connection>& connection) {
         connections.emplace(connection->id(), connection);
         if (stopping) {
-            connection->close(CloseReason::stopping);
+            connection->close(CloseReason::Stopping);
             return false;
         }
         return true;
@@ -222,75 +221,75 @@ struct Server::Impl {
 
     Counter accepted{0}, refused{0}, open{0}, subscribed{0}, framesIn{0}, framesOut{0},
         bridgedOut{0}, bridgedIn{0};
-    std::array<Counter, static_cast<std::size_t>(CloseReason::count_)> closed{};
+    std::array<Counter, static_cast<std::size_t>(CloseReason::Count)> closed{};
 };
 
 namespace {
 
 Connection::Connection(Worker& worker, tcp::socket socket, std::uint64_t id)
-    : worker(worker), socket(std::move(socket)), subscribeTimer(worker.context),
-      scanner(worker.server.settings.input), connectionId(id) {}
+    : worker_(worker), socket_(std::move(socket)), subscribeTimer_(worker.context),
+      scanner_(worker.server.settings.input), id_(id) {}
 
 Connection::Connection(Worker& worker, Move&& move)
-    : worker(worker), socket(worker.context, move.protocol, move.fd.take()),
-      subscribeTimer(worker.context), scanner(std::move(move.scanner)), connectionId(move.id),
-      channel(std::move(move.channel)) {}
+    : worker_(worker), socket_(worker.context, move.protocol, move.fd.take()),
+      subscribeTimer_(worker.context), scanner_(std::move(move.scanner)), id_(move.id),
+      channel_(std::move(move.channel)) {}
 
 void Connection::resume(std::vector<Frame> frames) {
-    joined = true;
-    worker.join(this, channel);
+    joined_ = true;
+    worker_.join(this, channel_);
     for (const auto& frame : frames) {
-        worker.server.fromConnection(worker, channel, frame, this);
+        worker_.server.fromConnection(worker_, channel_, frame, this);
     }
     waitReadable();
 }
 
 void Connection::start() {
     std::error_code ignored;
-    socket.non_blocking(true, ignored);
-    socket.set_option(tcp::no_delay(true), ignored);
-    subscribeTimer.expires_after(worker.server.settings.subscribeTimeout);
-    subscribeTimer.async_wait([self = shared_from_this()](const std::error_code& ec) {
-        if (!ec && !self->closed && !self->scanner.subscribed()) {
-            self->close(CloseReason::subscribeTimeout);
+    socket_.non_blocking(true, ignored);
+    socket_.set_option(tcp::no_delay(true), ignored);
+    subscribeTimer_.expires_after(worker_.server.settings.subscribeTimeout);
+    subscribeTimer_.async_wait([self = shared_from_this()](const std::error_code& ec) {
+        if (!ec && !self->closed_ && !self->scanner_.subscribed()) {
+            self->close(CloseReason::SubscribeTimeout);
         }
     });
     waitReadable();
 }
 
 void Connection::waitReadable() {
-    socket.async_wait(tcp::socket::wait_read,
-                      [self = shared_from_this()](const std::error_code& ec) {
-                          if (!ec && !self->closed) {
-                              self->onReadable();
-                          }
-                      });
+    socket_.async_wait(tcp::socket::wait_read,
+                       [self = shared_from_this()](const std::error_code& ec) {
+                           if (!ec && !self->closed_) {
+                               self->onReadable();
+                           }
+                       });
 }
 
 void Connection::onReadable() {
     // One read per wake-up: a busy sender cannot hold the loop, and what it adds to its
     // partners' queues between two of their writes stays well under their limit.
-    auto& buffer = worker.readBuffer;
+    auto& buffer = worker_.readBuffer;
     std::error_code ec;
-    const auto n = socket.read_some(asio::buffer(buffer), ec);
+    const auto n = socket_.read_some(asio::buffer(buffer), ec);
     if (ec == asio::error::eof || ec == asio::error::connection_reset) {
-        close(CloseReason::peerClosed);
+        close(CloseReason::PeerClosed);
         return;
     }
     if (ec && ec != asio::error::would_block) {
-        close(CloseReason::readError);
+        close(CloseReason::ReadError);
         return;
     }
-    const auto violation = scanner.feed(std::string_view(buffer.data(), n), *this);
-    if (closed) {
+    const auto violation = scanner_.feed(std::string_view(buffer.data(), n), *this);
+    if (closed_) {
         return;
     }
-    if (violation != Violation::none) {
+    if (violation != Violation::None) {
         close(closeReasonFor(violation));
         return;
     }
-    if (movingTo != nullptr) {
-        moveTo(*movingTo);
+    if (movingTo_ != nullptr) {
+        moveTo(*movingTo_);
         return;
     }
     waitReadable();
@@ -298,102 +297,102 @@ void Connection::onReadable() {
 
 void Connection::moveTo(Worker& owner) {
     std::error_code ec;
-    const auto protocol = socket.local_endpoint(ec).protocol();
-    const auto fd = ec ? -1 : socket.release(ec);
+    const auto protocol = socket_.local_endpoint(ec).protocol();
+    const auto fd = ec ? -1 : socket_.release(ec);
     if (ec || fd < 0) {
-        close(CloseReason::readError);
+        close(CloseReason::ReadError);
         return;
     }
     // This object is done; the connection lives on in the owner's loop.
-    closed = true;
-    Move move{Move::Descriptor(fd), protocol,           connectionId,
-              std::move(channel),   std::move(scanner), std::move(carried)};
-    worker.forget(connectionId);
+    closed_ = true;
+    Move move{Move::Descriptor(fd), protocol,           id_, std::move(channel_),
+              std::move(scanner_),  std::move(carried_)};
+    worker_.forget(id_);
     asio::post(owner.context,
                [&owner, move = std::move(move)]() mutable { owner.adoptMoved(std::move(move)); });
 }
 
 void Connection::onSubscribe(std::string_view name) {
-    channel = name;
-    subscribeTimer.cancel();
-    worker.server.subscribed++;
-    auto& owner = worker.server.ownerOf(channel);
-    if (&owner != &worker) {
-        movingTo = &owner;
+    channel_ = name;
+    subscribeTimer_.cancel();
+    worker_.server.subscribed++;
+    auto& owner = worker_.server.ownerOf(channel_);
+    if (&owner != &worker_) {
+        movingTo_ = &owner;
         return;
     }
-    joined = true;
-    worker.join(this, channel);
+    joined_ = true;
+    worker_.join(this, channel_);
 }
 
 void Connection::onMessage(std::string_view payload) {
-    worker.server.framesIn++;
+    worker_.server.framesIn++;
     auto frame = std::make_shared<const std::string>(frame::messageFrame(payload));
-    if (movingTo != nullptr) {
-        carried.push_back(std::move(frame));
+    if (movingTo_ != nullptr) {
+        carried_.push_back(std::move(frame));
         return;
     }
-    worker.server.fromConnection(worker, channel, frame, this);
+    worker_.server.fromConnection(worker_, channel_, frame, this);
 }
 
 bool Connection::enqueue(const Frame& frame) {
-    if (closed) {
+    if (closed_) {
         return true;
     }
-    if (queuedBytes + frame->size() > worker.server.settings.maxQueueBytes) {
+    if (queuedBytes_ + frame->size() > worker_.server.settings.maxQueueBytes) {
         return false;
     }
-    queue.push_back(frame);
-    queuedBytes += frame->size();
-    worker.server.framesOut++;
-    if (framesInFlight == 0) {
+    queue_.push_back(frame);
+    queuedBytes_ += frame->size();
+    worker_.server.framesOut++;
+    if (framesInFlight_ == 0) {
         writeQueued();
     }
     return true;
 }
 
 void Connection::writeQueued() {
-    gather.clear();
-    framesInFlight = std::min(queue.size(), framesPerWrite);
-    for (std::size_t i = 0; i < framesInFlight; ++i) {
-        gather.emplace_back(asio::buffer(*queue[i]));
+    gather_.clear();
+    framesInFlight_ = std::min(queue_.size(), framesPerWrite);
+    for (std::size_t i = 0; i < framesInFlight_; ++i) {
+        gather_.emplace_back(asio::buffer(*queue_[i]));
     }
-    asio::async_write(socket, gather,
+    asio::async_write(socket_, gather_,
                       [self = shared_from_this()](const std::error_code& ec, std::size_t) {
-                          if (self->closed) {
+                          if (self->closed_) {
                               return;
                           }
                           if (ec) {
-                              self->close(CloseReason::writeError);
+                              self->close(CloseReason::WriteError);
                               return;
                           }
-                          for (std::size_t i = 0; i < self->framesInFlight; ++i) {
-                              self->queuedBytes -= self->queue.front()->size();
-                              self->queue.pop_front();
+                          for (std::size_t i = 0; i < self->framesInFlight_; ++i) {
+                              self->queuedBytes_ -= self->queue_.front()->size();
+                              self->queue_.pop_front();
                           }
-                          self->framesInFlight = 0;
-                          if (!self->queue.empty()) {
+                          self->framesInFlight_ = 0;
+                          if (!self->queue_.empty()) {
                               self->writeQueued();
                           }
                       });
 }
 
 void Connection::close(CloseReason reason) {
-    if (closed) {
+    if (closed_) {
         return;
     }
-    closed = true;
+    closed_ = true;
     const auto keepAlive = shared_from_this();
-    if (joined) {
-        worker.leave(this, channel);
+    if (joined_) {
+        worker_.leave(this, channel_);
     }
-    worker.server.countClose(reason, connectionId);
+    worker_.server.countClose(reason, id_);
     std::error_code ignored;
-    subscribeTimer.cancel();
-    socket.close(ignored);
-    queue.clear();
-    queuedBytes = 0;
-    worker.forget(connectionId);
+    subscribeTimer_.cancel();
+    socket_.close(ignored);
+    queue_.clear();
+    queuedBytes_ = 0;
+    worker_.forget(id_);
 }
 
 Worker::Worker(Server::Impl& server)
@@ -440,7 +439,7 @@ void Worker::fanOut(const std::string& channel, const Frame& frame, const Connec
     }
     // Closed after the walk: closing leaves the channel and so changes its member list.
     for (auto* member : behind) {
-        member->close(CloseReason::slowReader);
+        member->close(CloseReason::SlowReader);
     }
 }
 
@@ -449,7 +448,7 @@ void Worker::fanOut(const std::string& channel, const Frame& frame, const Connec
 void Server::Impl::countClose(CloseReason reason, std::uint64_t id) {
     open--;
     const auto nth = ++closed[static_cast<std::size_t>(reason)];
-    if (reason != CloseReason::peerClosed && reason != CloseReason::stopping && worthLogging(nth)) {
+    if (reason != CloseReason::PeerClosed && reason != CloseReason::Stopping && worthLogging(nth)) {
         log("closed connection " + std::to_string(id) + ": " + describe(reason) + " (" +
             std::to_string(nth) + " so far)");
     }
@@ -507,104 +506,104 @@ void Server::Impl::fromBridge(const std::string& channel, const Frame& frame) {
 }
 
 Server::Server(RelayServerSettings settings, LogSink log)
-    : impl(std::make_unique<Impl>(std::move(settings), std::move(log))) {}
+    : impl_(std::make_unique<Impl>(std::move(settings), std::move(log))) {}
 
 Server::~Server() {
     stop();
 }
 
 void Server::start() {
-    if (impl->running) {
+    if (impl_->running) {
         return;
     }
-    auto& s = impl->settings;
+    auto& s = impl_->settings;
     for (unsigned i = 0; i < std::max(1u, s.threads); ++i) {
-        impl->workers.push_back(std::make_unique<Worker>(*impl));
+        impl_->workers.push_back(std::make_unique<Worker>(*impl_));
     }
-    auto& home = impl->workers.front()->context;
+    auto& home = impl_->workers.front()->context;
     try {
         const tcp::endpoint endpoint(asio::ip::make_address(s.listenAddress), s.listenPort);
-        impl->acceptor.emplace(home);
-        impl->acceptor->open(endpoint.protocol());
-        impl->acceptor->set_option(tcp::acceptor::reuse_address(true));
-        impl->acceptor->bind(endpoint);
-        impl->acceptor->listen(asio::socket_base::max_listen_connections);
-        impl->boundPort = impl->acceptor->local_endpoint().port();
+        impl_->acceptor.emplace(home);
+        impl_->acceptor->open(endpoint.protocol());
+        impl_->acceptor->set_option(tcp::acceptor::reuse_address(true));
+        impl_->acceptor->bind(endpoint);
+        impl_->acceptor->listen(asio::socket_base::max_listen_connections);
+        impl_->boundPort = impl_->acceptor->local_endpoint().port();
     } catch (const std::exception& e) {
-        impl->workers.clear();
-        impl->acceptor.reset();
+        impl_->workers.clear();
+        impl_->acceptor.reset();
         throw std::runtime_error("cannot listen on " + s.listenAddress + ":" +
                                  std::to_string(s.listenPort) + ": " + e.what());
     }
     if (!s.natsUrl.empty()) {
         try {
-            impl->bridge = std::make_unique<NatsBridge>(
+            impl_->bridge = std::make_unique<NatsBridge>(
                 s.natsUrl, s.natsLinger,
-                [impl = impl.get()](const std::string& channel, const Frame& frame) {
+                [impl = impl_.get()](const std::string& channel, const Frame& frame) {
                     impl->fromBridge(channel, frame);
                 },
-                impl->log);
+                impl_->log);
         } catch (...) {
-            impl->workers.clear();
-            impl->acceptor.reset();
+            impl_->workers.clear();
+            impl_->acceptor.reset();
             throw;
         }
     }
-    impl->acceptRetry.emplace(home);
-    impl->startAccepting();
-    for (auto& w : impl->workers) {
+    impl_->acceptRetry.emplace(home);
+    impl_->startAccepting();
+    for (auto& w : impl_->workers) {
         w->thread = std::thread([worker = w.get()] { worker->context.run(); });
     }
-    impl->running = true;
-    impl->log("listening on " + s.listenAddress + ":" + std::to_string(impl->boundPort.load()) +
-              " with " + std::to_string(impl->workers.size()) + " thread(s)" +
-              (s.natsUrl.empty() ? std::string() : ", bridged through " + s.natsUrl));
+    impl_->running = true;
+    impl_->log("listening on " + s.listenAddress + ":" + std::to_string(impl_->boundPort.load()) +
+               " with " + std::to_string(impl_->workers.size()) + " thread(s)" +
+               (s.natsUrl.empty() ? std::string() : ", bridged through " + s.natsUrl));
 }
 
 void Server::stop() {
-    if (!impl->running) {
+    if (!impl_->running) {
         return;
     }
-    impl->running = false;
-    asio::post(impl->workers.front()->context, [impl = impl.get()] {
+    impl_->running = false;
+    asio::post(impl_->workers.front()->context, [impl = impl_.get()] {
         std::error_code ignored;
         impl->acceptor->close(ignored);
         impl->acceptRetry->cancel();
     });
-    for (auto& w : impl->workers) {
-        asio::post(w->context, [worker = w.get()] { worker->closeAll(CloseReason::stopping); });
+    for (auto& w : impl_->workers) {
+        asio::post(w->context, [worker = w.get()] { worker->closeAll(CloseReason::Stopping); });
         w->keepRunning.reset();
     }
-    for (auto& w : impl->workers) {
+    for (auto& w : impl_->workers) {
         w->thread.join();
     }
-    impl->bridge.reset();
+    impl_->bridge.reset();
     const auto s = stats();
-    impl->log("stopped: " + std::to_string(s.accepted) + " accepted, " + std::to_string(s.refused) +
-              " refused, " + std::to_string(s.framesIn) + " frames in, " +
-              std::to_string(s.framesOut) + " frames out");
-    impl->acceptor.reset();
-    impl->acceptRetry.reset();
-    impl->workers.clear();
+    impl_->log("stopped: " + std::to_string(s.accepted) + " accepted, " +
+               std::to_string(s.refused) + " refused, " + std::to_string(s.framesIn) +
+               " frames in, " + std::to_string(s.framesOut) + " frames out");
+    impl_->acceptor.reset();
+    impl_->acceptRetry.reset();
+    impl_->workers.clear();
 }
 
 std::uint16_t Server::port() const {
-    return impl->boundPort.load();
+    return impl_->boundPort.load();
 }
 
 Stats Server::stats() const {
     Stats s;
-    s.accepted = impl->accepted.load();
-    s.refused = impl->refused.load();
-    s.open = impl->open.load();
-    s.subscribed = impl->subscribed.load();
-    s.framesIn = impl->framesIn.load();
-    s.framesOut = impl->framesOut.load();
-    s.framesBridgedOut = impl->bridgedOut.load();
-    s.framesBridgedIn = impl->bridgedIn.load();
-    s.bridgedChannels = impl->bridge ? impl->bridge->liveChannels() : 0;
+    s.accepted = impl_->accepted.load();
+    s.refused = impl_->refused.load();
+    s.open = impl_->open.load();
+    s.subscribed = impl_->subscribed.load();
+    s.framesIn = impl_->framesIn.load();
+    s.framesOut = impl_->framesOut.load();
+    s.framesBridgedOut = impl_->bridgedOut.load();
+    s.framesBridgedIn = impl_->bridgedIn.load();
+    s.bridgedChannels = impl_->bridge ? impl_->bridge->liveChannels() : 0;
     for (std::size_t i = 0; i < s.closed.size(); ++i) {
-        s.closed[i] = impl->closed[i].load();
+        s.closed[i] = impl_->closed[i].load();
     }
     return s;
 }

@@ -16,17 +16,17 @@ namespace tov::relay {
 
 // Why a connection was closed; every reason has a counter.
 enum class CloseReason {
-    peerClosed,
-    readError,
-    writeError,
-    channelNameTooLong,
-    channelNameNotPrintable,
-    frameTooLarge,
-    tooMuchJunk,
-    slowReader,
-    subscribeTimeout,
-    stopping,
-    count_,
+    PeerClosed,
+    ReadError,
+    WriteError,
+    ChannelNameTooLong,
+    ChannelNameNotPrintable,
+    FrameTooLarge,
+    TooMuchJunk,
+    SlowReader,
+    SubscribeTimeout,
+    Stopping,
+    Count,
 };
 
 const char* describe(CloseReason reason);
@@ -41,7 +41,7 @@ struct Stats {
     std::uint64_t framesBridgedOut = 0;
     std::uint64_t framesBridgedIn = 0;
     std::uint64_t bridgedChannels = 0; // NATS subjects subscribed and flushed
-    std::array<std::uint64_t, static_cast<std::size_t>(CloseReason::count_)> closed{};
+    std::array<std::uint64_t, static_cast<std::size_t>(CloseReason::Count)> closed{};
 
     std::uint64_t closedFor(CloseReason r) const { return closed[static_cast<std::size_t>(r)]; }
 };
@@ -67,7 +67,7 @@ class Server {
     struct Impl;
 
   private:
-    std::unique_ptr<Impl> impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace tov::relay

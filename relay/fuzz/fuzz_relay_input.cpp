@@ -56,10 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Recorder pieces(limits);
     InputScanner inPieces(limits);
-    Violation piecesResult = Violation::none;
+    Violation piecesResult = Violation::None;
     std::size_t at = 0;
     unsigned step = pieceSeed;
-    while (at < stream.size() && piecesResult == Violation::none) {
+    while (at < stream.size() && piecesResult == Violation::None) {
         step = step * 1103515245u + 12345u;
         const std::size_t len = 1 + (step >> 16) % 23;
         const auto piece = stream.substr(at, len);
@@ -69,12 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(inPieces.pendingBytes() <= limits.maxFrameBytes + limits.maxChannelName +
                                              tov::frame::messageEnd.size() +
                                              tov::frame::subscribeEnd.size() + len);
-        check(inPieces.junkBytes() <= limits.maxJunkBytes || piecesResult != Violation::none);
+        check(inPieces.junkBytes() <= limits.maxJunkBytes || piecesResult != Violation::None);
     }
     // A name that is both too long and not printable may be caught by either rule first,
     // depending on where the pieces end; every other outcome must match.
     const auto nameRule = [](Violation v) {
-        return v == Violation::channelNameTooLong || v == Violation::channelNameNotPrintable;
+        return v == Violation::ChannelNameTooLong || v == Violation::ChannelNameNotPrintable;
     };
     check(piecesResult == wholeResult || (nameRule(piecesResult) && nameRule(wholeResult)));
     check(pieces.events == whole.events);

@@ -34,10 +34,10 @@ struct Outcome {
 Outcome scan(const std::vector<std::string>& pieces, const InputLimits& limits = smallLimits()) {
     InputScanner scanner(limits);
     Recorder r;
-    Violation v = Violation::none;
+    Violation v = Violation::None;
     for (const auto& p : pieces) {
         v = scanner.feed(p, r);
-        if (v != Violation::none) {
+        if (v != Violation::None) {
             break;
         }
     }
@@ -54,7 +54,7 @@ TEST(InputScanner, FramesComeOutWholeHoweverTheBytesAreCut) {
             pieces.push_back(stream.substr(at, cut));
         }
         const auto out = scan(pieces);
-        EXPECT_EQ(out.violation, Violation::none) << "pieces of " << cut;
+        EXPECT_EQ(out.violation, Violation::None) << "pieces of " << cut;
         EXPECT_EQ(out.events, expected) << "pieces of " << cut;
     }
 }
@@ -68,26 +68,26 @@ TEST(InputScanner, LimitsHoldAtTheirEdges) {
     };
     const std::string sub = frame::subscriptionFrame("r");
     const Case cases[] = {
-        {"name at the limit", frame::subscriptionFrame("12345678"), Violation::none, 1},
-        {"name over it", frame::subscriptionFrame("123456789"), Violation::channelNameTooLong, 0},
+        {"name at the limit", frame::subscriptionFrame("12345678"), Violation::None, 1},
+        {"name over it", frame::subscriptionFrame("123456789"), Violation::ChannelNameTooLong, 0},
         {"name over it, end not yet sent", "__SUBSCRIBE__" + std::string(40, 'a'),
-         Violation::channelNameTooLong, 0},
-        {"tab in the name", frame::subscriptionFrame("a\tb"), Violation::channelNameNotPrintable,
+         Violation::ChannelNameTooLong, 0},
+        {"tab in the name", frame::subscriptionFrame("a\tb"), Violation::ChannelNameNotPrintable,
          0},
         {"byte over 0x7e in the name", frame::subscriptionFrame("a\xc3\xa9"),
-         Violation::channelNameNotPrintable, 0},
-        {"payload at the limit", sub + frame::messageFrame(std::string(16, 'p')), Violation::none,
+         Violation::ChannelNameNotPrintable, 0},
+        {"payload at the limit", sub + frame::messageFrame(std::string(16, 'p')), Violation::None,
          2},
         {"payload over it", sub + frame::messageFrame(std::string(17, 'p')),
-         Violation::frameTooLarge, 1},
+         Violation::FrameTooLarge, 1},
         {"payload over it, end not yet sent", sub + "__JSON__START__" + std::string(40, 'p'),
-         Violation::frameTooLarge, 1},
-        {"junk at the limit", std::string(10, 'j') + sub, Violation::none, 1},
-        {"junk over it before subscribing", std::string(11, 'j') + sub, Violation::tooMuchJunk, 0},
+         Violation::FrameTooLarge, 1},
+        {"junk at the limit", std::string(10, 'j') + sub, Violation::None, 1},
+        {"junk over it before subscribing", std::string(11, 'j') + sub, Violation::TooMuchJunk, 0},
         {"junk over it between frames", sub + "12345" + frame::messageFrame("{}") + "678901",
-         Violation::tooMuchJunk, 2},
+         Violation::TooMuchJunk, 2},
         // Line breaks are not junk.
-        {"line breaks", sub + std::string(40, '\n') + std::string(40, '\r'), Violation::none, 1},
+        {"line breaks", sub + std::string(40, '\n') + std::string(40, '\r'), Violation::None, 1},
     };
     for (const auto& c : cases) {
         const auto out = scan({c.stream});
@@ -100,7 +100,7 @@ TEST(InputScanner, MessageFramesBeforeTheSubscriptionAreJunk) {
     InputLimits roomy = smallLimits();
     roomy.maxJunkBytes = 1000;
     const auto out = scan({frame::messageFrame("{}") + frame::subscriptionFrame("r")}, roomy);
-    EXPECT_EQ(out.violation, Violation::none);
+    EXPECT_EQ(out.violation, Violation::None);
     EXPECT_EQ(out.events, std::vector<std::string>{"sub:r"});
 }
 
@@ -121,7 +121,7 @@ TEST(InputScanner, HeldBytesStayBoundedWhileAFrameIsAwaited) {
     scanner.feed(frame::subscriptionFrame("r"), r);
     // Junk that keeps ending in part of a start marker holds no more than that part.
     for (int i = 0; i < 1000; ++i) {
-        ASSERT_EQ(scanner.feed("xxxxxxxx__JSON__STA", r), Violation::none);
+        ASSERT_EQ(scanner.feed("xxxxxxxx__JSON__STA", r), Violation::None);
         ASSERT_LE(scanner.pendingBytes(), frame::messageStart.size());
     }
     EXPECT_EQ(r.events.size(), 1u);

@@ -140,19 +140,19 @@ INSTANTIATE_TEST_SUITE_P(
     Defences, RelayLimit,
     ::testing::Values(
         LimitCase{"ChannelNameTooLong", [](RelayServerSettings& s) { s.input.maxChannelName = 8; },
-                  frame::subscriptionFrame("SECRET-123"), false, CloseReason::channelNameTooLong},
+                  frame::subscriptionFrame("SECRET-123"), false, CloseReason::ChannelNameTooLong},
         LimitCase{"ChannelNameNotPrintable", [](RelayServerSettings&) {},
                   frame::subscriptionFrame(std::string("SECRET\0x", 8)), false,
-                  CloseReason::channelNameNotPrintable},
+                  CloseReason::ChannelNameNotPrintable},
         LimitCase{"FrameTooLarge", [](RelayServerSettings& s) { s.input.maxFrameBytes = 64; },
                   frame::messageFrame(R"({"SECRET":")" + std::string(60, 'x') + "\"}"), true,
-                  CloseReason::frameTooLarge},
+                  CloseReason::FrameTooLarge},
         LimitCase{"JunkOutsideFrames", [](RelayServerSettings& s) { s.input.maxJunkBytes = 100; },
-                  "SECRET" + std::string(200, '#'), true, CloseReason::tooMuchJunk},
+                  "SECRET" + std::string(200, '#'), true, CloseReason::TooMuchJunk},
         LimitCase{
             "NoSubscriptionInTime",
             [](RelayServerSettings& s) { s.subscribeTimeout = std::chrono::milliseconds(100); }, "",
-            false, CloseReason::subscribeTimeout}),
+            false, CloseReason::SubscribeTimeout}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RelayServer, ASubscriptionInTimeIsNotClosedByTheTimer) {
@@ -164,7 +164,7 @@ TEST(RelayServer, ASubscriptionInTimeIsNotClosedByTheTimer) {
     ASSERT_TRUE(subscribedAtLeast(relay, 2));
     std::this_thread::sleep_for(150ms);
     expectPairWorks(relay.port(), a, b);
-    EXPECT_EQ(relay.stats().closedFor(CloseReason::subscribeTimeout), 0u);
+    EXPECT_EQ(relay.stats().closedFor(CloseReason::SubscribeTimeout), 0u);
 }
 
 TEST(RelayServer, ConnectionsOverTheLimitAreRefusedAndAFreedPlaceIsTakenAgain) {
@@ -209,8 +209,8 @@ TEST(RelayServer, ASubscriberThatDoesNotReadIsClosedWhileItsPartnerGetsEverythin
     const auto got = partner.readExactly(expected.size(), 30s);
     writer.join();
     EXPECT_TRUE(got == expected) << "the partner got " << got.size() << " of " << expected.size();
-    EXPECT_TRUE(eventually([&] { return relay.stats().closedFor(CloseReason::slowReader) == 1; }));
-    EXPECT_TRUE(relay.log.contains(describe(CloseReason::slowReader)));
+    EXPECT_TRUE(eventually([&] { return relay.stats().closedFor(CloseReason::SlowReader) == 1; }));
+    EXPECT_TRUE(relay.log.contains(describe(CloseReason::SlowReader)));
     // Its socket is gone on the relay's side (what it still holds in the kernel drains slowly).
     EXPECT_EQ(relay.stats().open, 2u);
     expectPairWorks(relay.port(), sender, partner);
@@ -225,7 +225,7 @@ TEST(RelayServer, StoppingClosesEveryConnectionAndCountsThem) {
     relay.get().stop();
     EXPECT_TRUE(a.closedByPeer());
     EXPECT_TRUE(idle.closedByPeer());
-    EXPECT_EQ(relay.stats().closedFor(CloseReason::stopping), 2u);
+    EXPECT_EQ(relay.stats().closedFor(CloseReason::Stopping), 2u);
     EXPECT_TRUE(relay.log.contains("stopped: 2 accepted"));
 }
 

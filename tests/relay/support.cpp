@@ -30,15 +30,15 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds lim
 }
 
 LogSink CapturedLog::sink() {
-    return [shared = shared](std::string_view line) {
+    return [shared = shared_](std::string_view line) {
         std::lock_guard lock(shared->mutex);
         shared->lines.emplace_back(line);
     };
 }
 
 bool CapturedLog::contains(const std::string& text) const {
-    std::lock_guard lock(shared->mutex);
-    for (const auto& l : shared->lines) {
+    std::lock_guard lock(shared_->mutex);
+    for (const auto& l : shared_->lines) {
         if (l.find(text) != std::string::npos) {
             return true;
         }
@@ -47,15 +47,15 @@ bool CapturedLog::contains(const std::string& text) const {
 }
 
 std::vector<std::string> CapturedLog::lines() const {
-    std::lock_guard lock(shared->mutex);
-    return shared->lines;
+    std::lock_guard lock(shared_->mutex);
+    return shared_->lines;
 }
 
 LocalRelay::LocalRelay(RelayServerSettings settings, std::uint16_t port) {
     settings.listenAddress = "127.0.0.1";
     settings.listenPort = port;
-    server = std::make_unique<Server>(std::move(settings), log.sink());
-    server->start();
+    server_ = std::make_unique<Server>(std::move(settings), log.sink());
+    server_->start();
 }
 
 namespace {
@@ -120,41 +120,41 @@ std::string readFor(int fd, std::chrono::milliseconds limit) {
 }
 
 RawClient::RawClient(std::uint16_t port) {
-    sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sock_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const auto a = loopback(port);
-    if (::connect(sock, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
-        ::close(sock);
+    if (::connect(sock_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+        ::close(sock_);
         throw std::runtime_error("cannot connect to 127.0.0.1:" + std::to_string(port));
     }
     const int one = 1;
-    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    ::setsockopt(sock_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
-RawClient::RawClient(RawClient&& other) noexcept : sock(std::exchange(other.sock, -1)) {}
+RawClient::RawClient(RawClient&& other) noexcept : sock_(std::exchange(other.sock_, -1)) {}
 
 RawClient::~RawClient() {
-    if (sock >= 0) {
-        ::close(sock);
+    if (sock_ >= 0) {
+        ::close(sock_);
     }
 }
 
 void RawClient::send(const std::string& bytes) {
-    sendAll(sock, bytes);
+    sendAll(sock_, bytes);
 }
 
 std::string RawClient::readExactly(std::size_t bytes, std::chrono::milliseconds limit) {
-    return testing::readExactly(sock, bytes, limit);
+    return testing::readExactly(sock_, bytes, limit);
 }
 
 std::string RawClient::readFor(std::chrono::milliseconds limit) {
-    return testing::readFor(sock, limit);
+    return testing::readFor(sock_, limit);
 }
 
 bool RawClient::closedByPeer(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     char chunk[65536];
-    while (waitReadable(sock, deadline)) {
-        const auto n = ::recv(sock, chunk, sizeof chunk, 0);
+    while (waitReadable(sock_, deadline)) {
+        const auto n = ::recv(sock_, chunk, sizeof chunk, 0);
         if (n == 0 || (n < 0 && errno == ECONNRESET)) {
             return true;
         }
@@ -163,7 +163,7 @@ bool RawClient::closedByPeer(std::chrono::milliseconds limit) {
 }
 
 void RawClient::setReceiveBuffer(int bytes) {
-    ::setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    ::setsockopt(sock_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
 }
 
 RawClient subscriber(std::uint16_t port, const std::string& channel) {
@@ -177,15 +177,15 @@ bool subscribedAtLeast(const LocalRelay& relay, std::uint64_t n) {
 }
 
 ScriptedServer::ScriptedServer() {
-    listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     auto a = loopback(0);
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::listen(listener, 16) != 0) {
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(listener_, 16) != 0) {
         throw std::runtime_error("scripted server cannot listen");
     }
     socklen_t len = sizeof a;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-    boundPort = ntohs(a.sin_port);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+    boundPort_ = ntohs(a.sin_port);
 }
 
 ScriptedServer::~ScriptedServer() {
@@ -193,17 +193,17 @@ ScriptedServer::~ScriptedServer() {
 }
 
 void ScriptedServer::closeListener() {
-    if (listener >= 0) {
-        ::close(listener);
+    if (listener_ >= 0) {
+        ::close(listener_);
     }
-    listener = -1;
+    listener_ = -1;
 }
 
 int ScriptedServer::accept(std::chrono::milliseconds limit) {
-    if (!waitReadable(listener, std::chrono::steady_clock::now() + limit)) {
+    if (!waitReadable(listener_, std::chrono::steady_clock::now() + limit)) {
         return -1;
     }
-    return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    return ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
 }
 
 std::uint16_t freePort() {
@@ -225,8 +225,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
         args.push_back(const_cast<char*>(a.c_str()));
     }
     args.push_back(nullptr);
-    pid = ::fork();
-    if (pid == 0) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
         const char* to = stderrFile.empty() ? "/dev/null" : stderrFile.c_str();
         const int err = ::open(to, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int null = ::open("/dev/null", O_RDWR);
@@ -236,7 +236,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
         ::execv(args[0], args.data());
         ::_exit(127);
     }
-    if (pid < 0) {
+    if (pid_ < 0) {
         throw std::runtime_error("cannot start " + argv.front());
     }
 }
@@ -246,8 +246,8 @@ ChildProcess::~ChildProcess() {
 }
 
 void ChildProcess::signal(int sig) {
-    if (pid > 0) {
-        ::kill(pid, sig);
+    if (pid_ > 0) {
+        ::kill(pid_, sig);
     }
 }
 
@@ -256,8 +256,8 @@ std::optional<int> ChildProcess::waitExit(std::chrono::milliseconds limit) {
     eventually(
         [&] {
             int raw = 0;
-            if (pid > 0 && ::waitpid(pid, &raw, WNOHANG) == pid) {
-                pid = -1;
+            if (pid_ > 0 && ::waitpid(pid_, &raw, WNOHANG) == pid_) {
+                pid_ = -1;
                 status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
             }
             return status.has_value();
@@ -267,10 +267,10 @@ std::optional<int> ChildProcess::waitExit(std::chrono::milliseconds limit) {
 }
 
 void ChildProcess::kill() {
-    if (pid > 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        pid = -1;
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
     }
 }
 
@@ -278,20 +278,20 @@ bool NatsServer::available() {
     return ::access(binary, X_OK) == 0;
 }
 
-NatsServer::NatsServer() : port(freePort()) {
+NatsServer::NatsServer() : port_(freePort()) {
     start();
 }
 
 void NatsServer::start() {
-    process = std::make_unique<ChildProcess>(
-        std::vector<std::string>{binary, "-a", "127.0.0.1", "-p", std::to_string(port)});
-    if (!eventually([&] { return listening(port); })) {
-        throw std::runtime_error("nats-server did not start on port " + std::to_string(port));
+    process_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{binary, "-a", "127.0.0.1", "-p", std::to_string(port_)});
+    if (!eventually([&] { return listening(port_); })) {
+        throw std::runtime_error("nats-server did not start on port " + std::to_string(port_));
     }
 }
 
 void NatsServer::stop() {
-    process.reset();
+    process_.reset();
 }
 
 } // namespace tov::relay::testing

@@ -31,20 +31,20 @@ class CapturedLog {
         mutable std::mutex mutex;
         std::vector<std::string> lines;
     };
-    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };
 
 // A relay on 127.0.0.1 and a free port, or on `port` when one is given (a restarted relay).
 class LocalRelay {
   public:
     explicit LocalRelay(RelayServerSettings settings = {}, std::uint16_t port = 0);
-    std::uint16_t port() const { return server->port(); }
-    Stats stats() const { return server->stats(); }
-    Server& get() { return *server; }
+    std::uint16_t port() const { return server_->port(); }
+    Stats stats() const { return server_->stats(); }
+    Server& get() { return *server_; }
     CapturedLog log;
 
   private:
-    std::unique_ptr<Server> server;
+    std::unique_ptr<Server> server_;
 };
 
 // A blocking TCP connection driven byte by byte.
@@ -61,10 +61,10 @@ class RawClient {
     // True when the peer closes (or resets) the connection within `limit`.
     bool closedByPeer(std::chrono::milliseconds limit = 5s);
     void setReceiveBuffer(int bytes);
-    int fd() const { return sock; }
+    int fd() const { return sock_; }
 
   private:
-    int sock = -1;
+    int sock_ = -1;
 };
 
 // A raw connection that has sent its subscription frame for `channel`.
@@ -77,14 +77,14 @@ class ScriptedServer {
   public:
     ScriptedServer();
     ~ScriptedServer();
-    std::uint16_t port() const { return boundPort; }
+    std::uint16_t port() const { return boundPort_; }
     // The next connection, or -1 when none comes within `limit`. The test owns the fd.
     int accept(std::chrono::milliseconds limit = 5s);
     void closeListener();
 
   private:
-    int listener = -1;
-    std::uint16_t boundPort = 0;
+    int listener_ = -1;
+    std::uint16_t boundPort_ = 0;
 };
 
 void sendAll(int fd, const std::string& bytes);
@@ -112,7 +112,7 @@ class ChildProcess {
     void kill();
 
   private:
-    int pid = -1;
+    int pid_ = -1;
 };
 
 // Debian's nats-server on 127.0.0.1 and a free port, started by the test.
@@ -121,14 +121,14 @@ class NatsServer {
     static constexpr const char* binary = "/usr/sbin/nats-server";
     static bool available();
     NatsServer();
-    std::string url() const { return "nats://127.0.0.1:" + std::to_string(port); }
+    std::string url() const { return "nats://127.0.0.1:" + std::to_string(port_); }
     void stop();
     // Starts again on the same port.
     void start();
 
   private:
-    std::uint16_t port;
-    std::unique_ptr<ChildProcess> process;
+    std::uint16_t port_;
+    std::unique_ptr<ChildProcess> process_;
 };
 
 } // namespace tov::relay::testing
