@@ -76,61 +76,67 @@ Sprite* DuelView::effectSprite(Group& root, const Asset& asset, double x, double
 }
 
 void DuelView::build(Group& root, const rules::DuelState& state) {
-    root_ = &root;
+    stage_ = Part<StageObjects>(root, {});
+    StageObjects& st = *stage_.get();
     // 1. The stage picture and the copy the shake moves.
     Image* stagePicture = display_.newImage(root, assets::stagePicture(config_.stage), 240, 160);
     stagePicture->name = "stage";
-    shakeCopy_ = display_.newImage(root, assets::stagePicture(config_.stage), 240, 160);
-    shakeCopy_->name = "stageShake";
-    shakeCopy_->visible = false;
+    st.shakeCopy = display_.newImage(root, assets::stagePicture(config_.stage), 240, 160);
+    st.shakeCopy->name = "stageShake";
+    st.shakeCopy->visible = false;
     // 2. The combo banner.
-    comboBanner_ = effectSprite(root, assets::comboBanner(), 240, 100, false, "comboBanner");
+    st.comboBanner = effectSprite(root, assets::comboBanner(), 240, 100, false, "comboBanner");
     // 3. The dim layer, fully shown at the start.
-    dim_ = display_.newRect(root, 240, 160, kStageW, kStageH, Color{0, 0, 0}, 0.4);
-    dim_->name = "dimLayer";
+    st.dim = display_.newRect(root, 240, 160, kStageW, kStageH, Color{0, 0, 0}, 0.4);
+    st.dim->name = "dimLayer";
     // 4. The figures and their spell and attack effects.
-    buildSide(root, Side::Player, state.player);
-    buildSide(root, Side::Enemy, state.enemy);
+    buildSide(root, st.player, Side::Player, state.player);
+    buildSide(root, st.enemy, Side::Enemy, state.enemy);
     // 5. The control bar.
     Sprite* bar = display_.newSprite(root, assets::controlBar(), kBarX, kBarY);
     bar->name = "controlBar";
     bar->setSequence("normal");
-    barFlash_ = display_.newSprite(root, assets::controlBar(), kBarX, kBarY);
-    barFlash_->name = "controlBarFlash";
-    barFlash_->visible = false;
+    st.barFlash = display_.newSprite(root, assets::controlBar(), kBarX, kBarY);
+    st.barFlash->name = "controlBarFlash";
+    st.barFlash->visible = false;
     // 6. The end layer and the white flash.
-    endLayer_ = display_.newRect(root, 240, 160, kStageW, kStageH, Color{0, 0, 0}, 0.5);
-    endLayer_->name = "endLayer";
-    endLayer_->visible = false;
-    flash_ = display_.newRect(root, 240, 160, kStageW, kStageH, Color{255, 255, 255}, 1);
-    flash_->name = "flash";
-    flash_->visible = false;
+    st.endLayer = display_.newRect(root, 240, 160, kStageW, kStageH, Color{0, 0, 0}, 0.5);
+    st.endLayer->name = "endLayer";
+    st.endLayer->visible = false;
+    st.flash = display_.newRect(root, 240, 160, kStageW, kStageH, Color{255, 255, 255}, 1);
+    st.flash->name = "flash";
+    st.flash->visible = false;
     // 7. The banners.
-    beginBanner_ = display_.newSprite(root, assets::beginBanner(), 240, 160);
-    victoryBanner_ = display_.newSprite(root, assets::victoryBanner(), 240, 130);
-    defeatBanner_ = display_.newSprite(root, assets::defeatBanner(), 240, 130);
-    beginBanner_->name = "beginBanner";
-    victoryBanner_->name = "victoryBanner";
-    defeatBanner_->name = "defeatBanner";
-    for (Sprite* b : {beginBanner_, victoryBanner_, defeatBanner_}) {
+    Sprite* begin = display_.newSprite(root, assets::beginBanner(), 240, 160);
+    st.victoryBanner = display_.newSprite(root, assets::victoryBanner(), 240, 130);
+    st.defeatBanner = display_.newSprite(root, assets::defeatBanner(), 240, 130);
+    begin->name = "beginBanner";
+    st.victoryBanner->name = "victoryBanner";
+    st.defeatBanner->name = "defeatBanner";
+    for (Sprite* b : {begin, st.victoryBanner, st.defeatBanner}) {
         b->xScale = b->yScale = kBannerScale;
         b->visible = false;
     }
+    beginBanner_ = Ref<Sprite>(begin);
     // 8. The heal, shield and spell-point animations of both sides.
-    player_.heal = effectSprite(root, assets::healEffect(), 180, 148, false, "playerHealEffect");
-    player_.shield =
+    using rules::EffectCue;
+    st.player.effect(EffectCue::Heal) =
+        effectSprite(root, assets::healEffect(), 180, 148, false, "playerHealEffect");
+    st.player.effect(EffectCue::Shield) =
         effectSprite(root, assets::shieldEffect(), 110, 140, true, "playerShieldEffect");
-    player_.spellPoint =
+    st.player.effect(EffectCue::SpellPoint) =
         effectSprite(root, assets::spellPointEffect(), 175, 148, true, "playerSpellPointEffect");
-    enemy_.heal = effectSprite(root, assets::healEffect(), 300, 148, true, "enemyHealEffect");
-    enemy_.shield =
+    st.enemy.effect(EffectCue::Heal) =
+        effectSprite(root, assets::healEffect(), 300, 148, true, "enemyHealEffect");
+    st.enemy.effect(EffectCue::Shield) =
         effectSprite(root, assets::shieldEffect(), 370, 140, false, "enemyShieldEffect");
-    enemy_.spellPoint =
+    st.enemy.effect(EffectCue::SpellPoint) =
         effectSprite(root, assets::spellPointEffect(), 305, 148, false, "enemySpellPointEffect");
     // 9. The story's final-battle picture.
-    finalBattle_ = display_.newImage(root, assets::finalBattle(), 240, 160);
-    finalBattle_->name = "finalBattle";
-    finalBattle_->visible = false;
+    Image* finalBattle = display_.newImage(root, assets::finalBattle(), 240, 160);
+    finalBattle->name = "finalBattle";
+    finalBattle->visible = false;
+    finalBattle_ = Ref<Image>(finalBattle);
     // 10. The controls' touch areas.
     buildControls(root);
     // Above the scene: the head-up display, starting above its place.
@@ -139,39 +145,38 @@ void DuelView::build(Group& root, const rules::DuelState& state) {
     refreshSide(Side::Enemy, state.enemy);
 }
 
-void DuelView::buildSide(Group& root, Side side, const rules::SideState& s) {
+void DuelView::buildSide(Group& root, Figure& figure, Side side, const rules::SideState& s) {
     const bool enemy = side == Side::Enemy;
-    SideObjects& o = of(side);
-    o.character = s.character;
+    figure.character = s.character;
     const Asset& sheet = enemy && config_.opponentUsesPvpSheet ? assets::opponentFigure(s.character)
                                                                : assets::figure(s.character);
-    o.homeX = enemy ? assets::kEnemyFigureX : assets::kPlayerFigureX;
-    o.figure = display_.newSprite(root, sheet, o.homeX, assets::kFigureY);
-    o.figure->name = std::string(sideName(side)) + "Figure";
+    figure.homeX = enemy ? assets::kEnemyFigureX : assets::kPlayerFigureX;
+    figure.sprite = display_.newSprite(root, sheet, figure.homeX, assets::kFigureY);
+    figure.sprite->name = std::string(sideName(side)) + "Figure";
     // The sheets face left; the player's figure is turned to face the opponent.
     if (!enemy) {
-        o.figure->xScale = -1;
+        figure.sprite->xScale = -1;
     }
     playFigure(side, rules::FigureCue::Idle); // both stand until their first turn
     // Only one-shot sequences end: the looping poses play until replaced.
-    o.figure->onEnded([this, side](const std::string&) {
+    figure.sprite->onEnded([this, side, character = s.character](const std::string&) {
         const rules::PoseCues pose = rules::poseCues(hooks_.poseAfter(side));
         if (pose.figure) {
             playFigure(side, *pose.figure);
         }
         if (pose.sound) {
-            hooks_.playSound(assets::sounds::cue(*pose.sound, side, of(side).character),
+            hooks_.playSound(assets::sounds::cue(*pose.sound, side, character),
                              kDefeatSoundChannel);
         }
     });
     const assets::EffectPlacement& spell = assets::spellPlacement(s.character);
-    o.spell =
+    figure.effect(rules::EffectCue::Spell) =
         effectSprite(root, assets::spellEffect(s.character), enemy ? spell.enemyX : spell.playerX,
                      spell.y, enemy, std::string(sideName(side)) + "SpellEffect");
     const assets::EffectPlacement& attack = assets::attackPlacement(s.character);
-    o.attack = effectSprite(root, assets::attackEffect(s.character),
-                            enemy ? attack.enemyX : attack.playerX, attack.y, enemy,
-                            std::string(sideName(side)) + "AttackEffect");
+    figure.effect(rules::EffectCue::Attack) = effectSprite(
+        root, assets::attackEffect(s.character), enemy ? attack.enemyX : attack.playerX, attack.y,
+        enemy, std::string(sideName(side)) + "AttackEffect");
 }
 
 void DuelView::buildControls(Group& root) {
@@ -187,10 +192,9 @@ void DuelView::buildControls(Group& root) {
     spell->name = "spellHitZone";
 }
 
-void DuelView::buildSideHud(Group& hud, Side side) {
+void DuelView::buildSideHud(Group& hud, SideHud& o, Side side) {
     const bool enemy = side == Side::Enemy;
     const std::string who = sideName(side);
-    SideObjects& o = of(side);
     const double mirror = enemy ? -1 : 1;
     o.frame = display_.newSprite(hud, assets::healthFrame(), enemy ? 350 : 130, 32);
     o.frameShielded = display_.newSprite(hud, assets::healthFrameShielded(), enemy ? 350 : 130, 32);
@@ -224,52 +228,62 @@ void DuelView::buildSideHud(Group& hud, Side side) {
 }
 
 void DuelView::buildHud(Group& root) {
-    Group* hud = display_.newGroup(root);
-    hud->name = "hud";
-    hud->y = -kHudDrop;
-    hud_ = Ref<Group>(hud);
-    buildSideHud(*hud, Side::Player);
-    buildSideHud(*hud, Side::Enemy);
+    Group* group = display_.newGroup(root);
+    group->name = "hud";
+    group->y = -kHudDrop;
+    hud_ = Part<HudObjects>(*group, {});
+    HudObjects& hud = *hud_.get();
+    buildSideHud(*group, hud.player, Side::Player);
+    buildSideHud(*group, hud.enemy, Side::Enemy);
     for (size_t i = 0; i < kCountdownX.size(); ++i) {
-        countdownDigits_[i] =
-            display_.newSprite(*hud, assets::timerDigits(), kCountdownX[i], kCountdownY);
-        countdownDigits_[i]->setSequence("b");
+        hud.countdownDigits[i] =
+            display_.newSprite(*group, assets::timerDigits(), kCountdownX[i], kCountdownY);
+        hud.countdownDigits[i]->setSequence("b");
     }
-    countdownDigits_[0]->name = "countdownTens";
-    countdownDigits_[1]->name = "countdownMiddle";
-    countdownDigits_[2]->name = "countdownUnits";
-    think_ = display_.newSprite(*hud, assets::thinkIndicator(), 240, kCountdownY);
-    think_->name = "thinkIndicator";
-    think_->visible = false;
+    hud.countdownDigits[0]->name = "countdownTens";
+    hud.countdownDigits[1]->name = "countdownMiddle";
+    hud.countdownDigits[2]->name = "countdownUnits";
+    hud.think = display_.newSprite(*group, assets::thinkIndicator(), 240, kCountdownY);
+    hud.think->name = "thinkIndicator";
+    hud.think->visible = false;
 }
 
 // --- opening and end ----------------------------------------------------------------------
 
 void DuelView::showFinalBattle() {
-    finalBattle_->visible = true;
-    finalBattle_->alpha = 0;
-    Image* picture = finalBattle_;
+    Image* picture = finalBattle_.get();
+    if (!picture) {
+        return;
+    }
+    picture->visible = true;
+    picture->alpha = 0;
     tween(picture, {.alpha = 1, .time = 250, .onComplete = [this, picture] {
                         tween(picture,
                               {.alpha = 0, .delay = 2000, .time = 250, .onComplete = [picture] {
                                    picture->removeSelf();
                                }});
                     }});
-    finalBattle_ = nullptr;
+    finalBattle_ = {};
 }
 
 void DuelView::fadeDim(double alpha, TimeMs ms, Easing easing, std::function<void()> then) {
-    tween(dim_, {.alpha = alpha, .time = ms, .easing = easing, .onComplete = std::move(then)});
+    if (StageObjects* st = stage_.get()) {
+        tween(st->dim,
+              {.alpha = alpha, .time = ms, .easing = easing, .onComplete = std::move(then)});
+    }
 }
 
 void DuelView::slideHudIn(std::function<void()> then) {
-    tween(
-        hud_.get(),
-        {.y = 0, .time = kHudSlideInMs, .easing = Easing::OutExpo, .onComplete = std::move(then)});
+    if (Group* hud = hud_.group()) {
+        tween(hud, {.y = 0,
+                    .time = kHudSlideInMs,
+                    .easing = Easing::OutExpo,
+                    .onComplete = std::move(then)});
+    }
 }
 
 void DuelView::slideHudOut() {
-    Group* hud = hud_.get();
+    Group* hud = hud_.group();
     if (!hud) {
         return;
     }
@@ -280,7 +294,10 @@ void DuelView::slideHudOut() {
 }
 
 void DuelView::playBegin(std::function<void()> then) {
-    Sprite* banner = beginBanner_;
+    Sprite* banner = beginBanner_.get();
+    if (!banner) {
+        return;
+    }
     banner->visible = true;
     banner->setSequence("effect");
     banner->play();
@@ -291,50 +308,65 @@ void DuelView::playBegin(std::function<void()> then) {
                    then();
                }});
     });
-    beginBanner_ = nullptr;
+    beginBanner_ = {};
 }
 
 void DuelView::showBanner(bool victory) {
-    Sprite* banner = victory ? victoryBanner_ : defeatBanner_;
+    StageObjects* st = stage_.get();
+    if (!st) {
+        return;
+    }
+    Sprite* banner = victory ? st->victoryBanner : st->defeatBanner;
     banner->visible = true;
     banner->setSequence("effect");
     banner->play(); // a single pass, ending on its last frame
 }
 
 void DuelView::fadeEndLayer(double alpha, TimeMs ms, std::function<void()> then) {
-    if (!endLayer_->visible) {
-        endLayer_->visible = true;
-        endLayer_->alpha = 0;
+    StageObjects* st = stage_.get();
+    if (!st) {
+        return;
     }
-    tween(endLayer_,
+    if (!st->endLayer->visible) {
+        st->endLayer->visible = true;
+        st->endLayer->alpha = 0;
+    }
+    tween(st->endLayer,
           {.alpha = alpha, .time = ms, .easing = Easing::OutExpo, .onComplete = std::move(then)});
 }
 
 void DuelView::showDisconnected(std::function<void()> then) {
-    if (Group* hud = hud_.get()) {
+    StageObjects* st = stage_.get();
+    if (!st) {
+        return;
+    }
+    if (Group* hud = hud_.group()) {
         hud->removeSelf();
     }
-    endLayer_->toFront();
-    endLayer_->visible = true;
-    endLayer_->alpha = 0;
-    Text* text = display_.newText(*root_, "DISCONNECTED!!!", 240, 80, 32, true);
+    st->endLayer->toFront();
+    st->endLayer->visible = true;
+    st->endLayer->alpha = 0;
+    Text* text = display_.newText(*stage_.group(), "DISCONNECTED!!!", 240, 80, 32, true);
     text->name = "disconnected";
-    tween(endLayer_, {.alpha = 0.5, .time = 2000, .onComplete = std::move(then)});
+    tween(st->endLayer, {.alpha = 0.5, .time = 2000, .onComplete = std::move(then)});
 }
 
 void DuelView::flash() {
-    flash_->visible = true;
-    flash_->alpha = 1;
-    tween(flash_, {.alpha = 0, .time = 1200, .easing = Easing::OutQuad});
+    if (StageObjects* st = stage_.get()) {
+        st->flash->visible = true;
+        st->flash->alpha = 1;
+        tween(st->flash, {.alpha = 0, .time = 1200, .easing = Easing::OutQuad});
+    }
 }
 
 // --- the head-up display --------------------------------------------------------------------
 
 void DuelView::refreshSide(Side side, const rules::SideState& s) {
-    if (!hud_) {
+    HudObjects* hud = hud_.get();
+    if (!hud) {
         return;
     }
-    SideObjects& o = of(side);
+    SideHud& o = hud->of(side);
     const auto health = healthGlyphs(s.currHp);
     for (size_t i = 0; i < health.size(); ++i) {
         o.healthDigits[i]->setSequence(health[i]);
@@ -361,123 +393,119 @@ void DuelView::refreshSide(Side side, const rules::SideState& s) {
 }
 
 void DuelView::refreshShieldLook(Side side, const rules::SideState& s) {
-    if (!hud_) {
-        return;
+    if (HudObjects* hud = hud_.get()) {
+        SideHud& o = hud->of(side);
+        o.frameShielded->visible = s.currSH > 0;
+        o.frame->visible = s.currSH <= 0;
     }
-    SideObjects& o = of(side);
-    o.frameShielded->visible = s.currSH > 0;
-    o.frame->visible = s.currSH <= 0;
 }
 
 void DuelView::showCountdown(int seconds) {
-    if (!hud_) {
+    HudObjects* hud = hud_.get();
+    if (!hud) {
         return;
     }
     const auto glyphs = countdownGlyphs(seconds);
     for (size_t i = 0; i < glyphs.size(); ++i) {
-        countdownDigits_[i]->setSequence(glyphs[i]);
+        hud->countdownDigits[i]->setSequence(glyphs[i]);
     }
 }
 
 void DuelView::blankCountdown() {
-    if (!hud_) {
-        return;
-    }
-    for (Sprite* d : countdownDigits_) {
-        d->setSequence("b");
+    if (HudObjects* hud = hud_.get()) {
+        for (Sprite* d : hud->countdownDigits) {
+            d->setSequence("b");
+        }
     }
 }
 
 void DuelView::fadeCountdownIn() {
-    if (!hud_) {
-        return;
-    }
-    for (Sprite* d : countdownDigits_) {
-        display_.tweens().cancelOf(d);
-        d->alpha = 0;
-        tween(d, {.alpha = 1, .time = kCountdownFadeMs});
+    if (HudObjects* hud = hud_.get()) {
+        for (Sprite* d : hud->countdownDigits) {
+            display_.tweens().cancelOf(d);
+            d->alpha = 0;
+            tween(d, {.alpha = 1, .time = kCountdownFadeMs});
+        }
     }
 }
 
 void DuelView::fadeCountdownOut() {
-    if (!hud_) {
-        return;
-    }
-    for (Sprite* d : countdownDigits_) {
-        display_.tweens().cancelOf(d);
-        tween(d,
-              {.alpha = 0, .time = kCountdownFadeMs, .onComplete = [this] { blankCountdown(); }});
+    if (HudObjects* hud = hud_.get()) {
+        for (Sprite* d : hud->countdownDigits) {
+            display_.tweens().cancelOf(d);
+            tween(d, {.alpha = 0, .time = kCountdownFadeMs, .onComplete = [this] {
+                          blankCountdown();
+                      }});
+        }
     }
 }
 
 void DuelView::showThinking(bool on) {
-    if (!hud_ || think_->visible == on) {
+    HudObjects* hud = hud_.get();
+    if (!hud || hud->think->visible == on) {
         return;
     }
-    think_->visible = on;
+    hud->think->visible = on;
     if (on) {
-        think_->setSequence("effect");
-        think_->play();
+        hud->think->setSequence("effect");
+        hud->think->play();
     } else {
-        think_->pause();
+        hud->think->pause();
     }
 }
 
 // --- figures and effects --------------------------------------------------------------------
 
 void DuelView::playFigure(Side side, rules::FigureCue cue) {
-    SideObjects& o = of(side);
-    o.figure->setSequence(assets::figureSequence(cue, o.character));
-    o.figure->play();
+    if (StageObjects* st = stage_.get()) {
+        Figure& f = st->of(side);
+        f.sprite->setSequence(assets::figureSequence(cue, f.character));
+        f.sprite->play();
+    }
 }
 
 void DuelView::recoil(Side side, TimeMs ms) {
-    SideObjects& o = of(side);
-    const double back = side == Side::Enemy ? 4 : -4;
-    tween(o.figure, {.x = o.homeX + back, .time = ms, .easing = Easing::OutQuad});
+    if (StageObjects* st = stage_.get()) {
+        Figure& f = st->of(side);
+        const double back = side == Side::Enemy ? 4 : -4;
+        tween(f.sprite, {.x = f.homeX + back, .time = ms, .easing = Easing::OutQuad});
+    }
 }
 
 void DuelView::recoilReturn(Side side, TimeMs ms) {
-    SideObjects& o = of(side);
-    tween(o.figure, {.x = o.homeX, .time = ms, .easing = Easing::InQuad});
+    if (StageObjects* st = stage_.get()) {
+        Figure& f = st->of(side);
+        tween(f.sprite, {.x = f.homeX, .time = ms, .easing = Easing::InQuad});
+    }
 }
 
 void DuelView::slideBack(Side side, TimeMs ms) {
-    SideObjects& o = of(side);
-    display_.tweens().cancelOf(o.figure);
-    const double back = side == Side::Enemy ? 6 : -4;
-    tween(o.figure, {.x = o.homeX + back, .time = ms, .easing = Easing::OutQuad});
+    if (StageObjects* st = stage_.get()) {
+        Figure& f = st->of(side);
+        display_.tweens().cancelOf(f.sprite);
+        const double back = side == Side::Enemy ? 6 : -4;
+        tween(f.sprite, {.x = f.homeX + back, .time = ms, .easing = Easing::OutQuad});
+    }
 }
 
 void DuelView::playEffect(Side side, rules::EffectCue effect) {
-    SideObjects& o = of(side);
-    Sprite* s = nullptr;
-    switch (effect) {
-    case rules::EffectCue::Heal:
-        s = o.heal;
-        break;
-    case rules::EffectCue::Shield:
-        s = o.shield;
-        break;
-    case rules::EffectCue::SpellPoint:
-        s = o.spellPoint;
-        break;
-    case rules::EffectCue::Spell:
-        s = o.spell;
-        break;
-    case rules::EffectCue::Attack:
-        s = o.attack;
-        break;
+    if (StageObjects* st = stage_.get()) {
+        replayEffect(*st->of(side).effect(effect));
     }
-    replayEffect(*s);
 }
 
 void DuelView::playCombo() {
-    replayEffect(*comboBanner_);
+    if (StageObjects* st = stage_.get()) {
+        replayEffect(*st->comboBanner);
+    }
 }
 
 void DuelView::shakeStage() {
-    Image* copy = shakeCopy_;
+    StageObjects* st = stage_.get();
+    if (!st) {
+        return;
+    }
+    Image* copy = st->shakeCopy;
     display_.tweens().cancelOf(copy);
     copy->visible = true;
     copy->alpha = 0.5;
@@ -495,10 +523,14 @@ void DuelView::shakeStage() {
 }
 
 void DuelView::throwNumber(const rules::FloatingNumber& number, Side actor) {
+    Group* root = stage_.group();
+    if (!root) {
+        return;
+    }
     const bool damage = number.kind == rules::NumberKind::Damage;
     const Side over = damage ? rules::opponentOf(actor) : actor;
     display_.physics().start(kNumberGravity);
-    Group* group = display_.newGroup(*root_);
+    Group* group = display_.newGroup(*root);
     group->name = "floatingNumber";
     if (damage && number.combo) {
         Image* boom = display_.newImage(*group, assets::explosion(),
@@ -520,24 +552,28 @@ void DuelView::throwNumber(const rules::FloatingNumber& number, Side actor) {
         vy = actor == Side::Player ? -r : -115;
     }
     display_.physics().addBody(group, vx, vy);
-    after(kNumberFlightMs, [this, group] {
+    after(kNumberFlightMs, [this, thrown = Ref<Group>(group)] {
         display_.physics().stop();
-        tween(group,
-              {.alpha = 0, .time = kNumberFadeMs, .onComplete = [group] { group->removeSelf(); }});
+        if (Group* g = thrown.get()) {
+            tween(g, {.alpha = 0, .time = kNumberFadeMs, .onComplete = [g] { g->removeSelf(); }});
+        }
     });
 }
 
 // --- the player's hand and the controls -----------------------------------------------------
 
 void DuelView::dealHand(const rules::Hand& hand, std::function<void()> dealt) {
-    if (Group* old = row_.get()) {
+    Group* root = stage_.group();
+    if (!root) {
+        return;
+    }
+    if (Group* old = hand_.group()) {
         old->removeSelf();
     }
-    hand_ = hand;
-    dealt_ = std::move(dealt);
-    Group* row = display_.newGroup(*root_);
+    Group* row = display_.newGroup(*root);
     row->name = "hand";
-    row_ = Ref<Group>(row);
+    hand_ = Part<HandObjects>(*row, {.kinds = hand, .dealt = std::move(dealt)});
+    HandObjects& h = *hand_.get();
     for (size_t i = 0; i < kCardX.size(); ++i) {
         const int position = static_cast<int>(i) + 1;
         Sprite* card = display_.newSprite(*row, assets::cards(), kCardX[i], kCardStartY);
@@ -547,58 +583,63 @@ void DuelView::dealHand(const rules::Hand& hand, std::function<void()> dealt) {
             hooks_.tapCard(position);
             return true;
         });
-        cards_[i] = card;
+        h.cards[i] = card;
         Sprite* marker = display_.newSprite(*row, assets::cards(), kCardX[i], kMarkerY);
         marker->name = "pick" + std::to_string(position);
         marker->setFrame(kMarkerFrame);
         marker->visible = false;
-        markers_[i] = marker;
+        h.markers[i] = marker;
     }
     dealCard(0);
 }
 
-void DuelView::dealCard(int index) {
-    if (!row_) {
+void DuelView::dealCard(size_t index) {
+    HandObjects* hand = hand_.get();
+    if (!hand) {
         return;
     }
-    Sprite* card = cards_[static_cast<size_t>(index)];
-    tween(card, {.y = kCardRestY,
-                 .rotation = 360,
-                 .time = kCardFlightMs,
-                 .easing = Easing::OutExpo,
-                 .onComplete = [this, card, index] {
-                     card->rotation = 0;
-                     card->setFrame(hand_[static_cast<size_t>(index)]);
-                     if (index + 1 < rules::kHandSize) {
-                         sound(assets::sounds::uiCardDeal());
-                         dealCard(index + 1);
-                     } else if (dealt_) {
-                         dealt_();
-                     }
-                 }});
+    tween(hand->cards[index], {.y = kCardRestY,
+                               .rotation = 360,
+                               .time = kCardFlightMs,
+                               .easing = Easing::OutExpo,
+                               .onComplete = [this, index] {
+                                   HandObjects* hand = hand_.get();
+                                   if (!hand) {
+                                       return;
+                                   }
+                                   Sprite* card = hand->cards[index];
+                                   card->rotation = 0;
+                                   card->setFrame(hand->kinds[index]);
+                                   if (index + 1 < hand->cards.size()) {
+                                       sound(assets::sounds::uiCardDeal());
+                                       dealCard(index + 1);
+                                   } else if (hand->dealt) {
+                                       hand->dealt();
+                                   }
+                               }});
 }
 
 void DuelView::setPicked(int position, bool picked) {
-    if (!row_) {
-        return;
+    if (HandObjects* hand = hand_.get()) {
+        const size_t i = static_cast<size_t>(position - 1);
+        hand->markers[i]->visible = picked;
+        hand->cards[i]->y = picked ? kCardPickedY : kCardRestY;
     }
-    const size_t i = static_cast<size_t>(position - 1);
-    markers_[i]->visible = picked;
-    cards_[i]->y = picked ? kCardPickedY : kCardRestY;
 }
 
 void DuelView::sweepHand(std::function<void()> swept) {
-    Group* row = row_.get();
-    if (!row) {
+    HandObjects* hand = hand_.get();
+    if (!hand) {
         return;
     }
-    for (Sprite* m : markers_) {
+    Group* row = hand_.group();
+    for (Sprite* m : hand->markers) {
         m->visible = false;
     }
-    for (size_t i = 0; i < cards_.size(); ++i) {
-        Sprite* card = cards_[i];
+    for (size_t i = 0; i < hand->cards.size(); ++i) {
+        Sprite* card = hand->cards[i];
         display_.tweens().cancelOf(card);
-        const bool last = i + 1 == cards_.size();
+        const bool last = i + 1 == hand->cards.size();
         tween(card, {.x = kSweepX,
                      .y = kSweepY,
                      .xScale = 0.001,
@@ -612,15 +653,20 @@ void DuelView::sweepHand(std::function<void()> swept) {
                      })
                                         : std::function<void()>()});
     }
-    row_ = Ref<Group>();
+    // The row sweeps itself away; the next hand is a new one.
+    hand_ = {};
 }
 
 void DuelView::flashBar(const char* sequence) {
-    display_.tweens().cancelOf(barFlash_);
-    barFlash_->setSequence(sequence);
-    barFlash_->visible = true;
-    barFlash_->alpha = 1;
-    tween(barFlash_, {.alpha = 0, .time = kBarFadeMs, .easing = Easing::OutQuad});
+    StageObjects* st = stage_.get();
+    if (!st) {
+        return;
+    }
+    display_.tweens().cancelOf(st->barFlash);
+    st->barFlash->setSequence(sequence);
+    st->barFlash->visible = true;
+    st->barFlash->alpha = 1;
+    tween(st->barFlash, {.alpha = 0, .time = kBarFadeMs, .easing = Easing::OutQuad});
 }
 
 } // namespace tov::duel

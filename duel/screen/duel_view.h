@@ -73,30 +73,72 @@ class DuelView {
     void flashBar(const char* sequence);
 
   private:
-    struct SideObjects {
-        Sprite* figure = nullptr;
-        Sprite* spell = nullptr;
-        Sprite* attack = nullptr;
-        Sprite* heal = nullptr;
-        Sprite* shield = nullptr;
-        Sprite* spellPoint = nullptr;
+    // Objects that live and die with one group, reached only through it: once the group is
+    // freed they read as gone, so no pointer into them can be used after it.
+    template <class Objects> class Part {
+      public:
+        Part() = default;
+        Part(Group& group, Objects objects) : group_(&group), objects_(std::move(objects)) {}
+        Objects* get() { return group_ ? &objects_ : nullptr; }
+        Group* group() const { return group_.get(); }
+
+      private:
+        Ref<Group> group_;
+        Objects objects_{};
+    };
+
+    // A side's figure and the effects shown over it.
+    struct Figure {
+        Sprite* sprite = nullptr;
+        std::array<Sprite*, 5> effects{}; // by rules::EffectCue
+        double homeX = 0;
+        int character = 1;
+        Sprite*& effect(rules::EffectCue cue) { return effects[static_cast<size_t>(cue)]; }
+    };
+    // Everything under the head-up display; it lives as long as the scene.
+    struct StageObjects {
+        Image* shakeCopy = nullptr;
+        Sprite* comboBanner = nullptr;
+        Rect* dim = nullptr;
+        Sprite* barFlash = nullptr;
+        Rect* endLayer = nullptr;
+        Rect* flash = nullptr;
+        Sprite* victoryBanner = nullptr;
+        Sprite* defeatBanner = nullptr;
+        Figure player, enemy;
+        Figure& of(rules::Side side) { return side == rules::Side::Player ? player : enemy; }
+    };
+    // A side's health frame, spell-point bar, heart and digits.
+    struct SideHud {
         Sprite* frame = nullptr;
         Sprite* frameShielded = nullptr;
         Sprite* spellBar = nullptr;
         Sprite* heart = nullptr;
         std::array<Sprite*, 5> healthDigits{};
         std::array<Sprite*, 2> shieldDigits{}; // tens, units
-        double homeX = 0;
-        int character = 1;
     };
-    SideObjects& of(rules::Side side) { return side == rules::Side::Player ? player_ : enemy_; }
-    void buildSide(Group& root, rules::Side side, const rules::SideState& s);
-    void buildSideHud(Group& hud, rules::Side side);
+    // The head-up display; gone once it has slid out, or at a disconnection.
+    struct HudObjects {
+        SideHud player, enemy;
+        std::array<Sprite*, 3> countdownDigits{};
+        Sprite* think = nullptr;
+        SideHud& of(rules::Side side) { return side == rules::Side::Player ? player : enemy; }
+    };
+    // The current hand's row; dealt afresh every player turn, let go when it is swept away.
+    struct HandObjects {
+        std::array<Sprite*, rules::kHandSize> cards{};
+        std::array<Sprite*, rules::kHandSize> markers{};
+        rules::Hand kinds{};
+        std::function<void()> dealt;
+    };
+
+    void buildSide(Group& root, Figure& figure, rules::Side side, const rules::SideState& s);
+    void buildSideHud(Group& hud, SideHud& objects, rules::Side side);
     Sprite* effectSprite(Group& root, const Asset& asset, double x, double y, bool mirrored,
                          const std::string& name);
     void buildHud(Group& root);
     void buildControls(Group& root);
-    void dealCard(int index);
+    void dealCard(size_t index);
     void sound(const Asset& sound) { hooks_.playSound(sound, 0); }
     TweenId tween(Node* n, TweenTo to) { return display_.tweens().start(n, std::move(to), scope_); }
     TimerId after(TimeMs ms, std::function<void()> fn) {
@@ -109,28 +151,12 @@ class DuelView {
     DuelConfig config_;
     Hooks hooks_;
 
-    Group* root_ = nullptr;
-    Image* shakeCopy_ = nullptr;
-    Sprite* comboBanner_ = nullptr;
-    Rect* dim_ = nullptr;
-    Sprite* barFlash_ = nullptr;
-    Rect* endLayer_ = nullptr;
-    Rect* flash_ = nullptr;
-    Sprite* beginBanner_ = nullptr;
-    Sprite* victoryBanner_ = nullptr;
-    Sprite* defeatBanner_ = nullptr;
-    Image* finalBattle_ = nullptr;
-    Ref<Group> hud_;
-    std::array<Sprite*, 3> countdownDigits_{};
-    Sprite* think_ = nullptr;
-    SideObjects player_, enemy_;
-
-    // The current hand's row; rebuilt every player turn.
-    Ref<Group> row_;
-    std::array<Sprite*, 5> cards_{};
-    std::array<Sprite*, 5> markers_{};
-    rules::Hand hand_{};
-    std::function<void()> dealt_;
+    Part<StageObjects> stage_;
+    Part<HudObjects> hud_;
+    Part<HandObjects> hand_;
+    // Shown once at the opening, then removed.
+    Ref<Sprite> beginBanner_;
+    Ref<Image> finalBattle_;
 };
 
 } // namespace tov::duel
