@@ -1,13 +1,67 @@
 #include "automation/driver.h"
 
+#include "store/record_store.h"
+
 #include <chrono>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 namespace tov {
 
 using nlohmann::json;
+
+namespace {
+
+// Whether `answer` holds `want`: an object has every field `want` names with a value that
+// holds; an array the same number of elements, each holding; anything else an equal value.
+bool holds(const json& answer, const json& want) {
+    if (want.is_object()) {
+        if (!answer.is_object())
+            return false;
+        for (const auto& [field, value] : want.items()) {
+            const auto it = answer.find(field);
+            if (it == answer.end() || !holds(*it, value))
+                return false;
+        }
+        return true;
+    }
+    if (want.is_array()) {
+        if (!answer.is_array() || answer.size() != want.size())
+            return false;
+        for (size_t i = 0; i < want.size(); ++i)
+            if (!holds(answer[i], want[i]))
+                return false;
+        return true;
+    }
+    return answer == want;
+}
+
+// The four score columns, each null when there are no scores.
+json scoresJson(const std::optional<store::ScoreSet>& s, const std::string& prefix) {
+    const auto column = [&s](std::int64_t store::ScoreSet::*score) {
+        return s ? json((*s).*score) : json(nullptr);
+    };
+    return {{prefix + "combatscore", column(&store::ScoreSet::combat)},
+            {prefix + "spellscore", column(&store::ScoreSet::spell)},
+            {prefix + "comboscore", column(&store::ScoreSet::combo)},
+            {prefix + "techniquescore", column(&store::ScoreSet::technique)}};
+}
+
+// One duel as its row's columns; the opponent's scores are null in single-player rows.
+json recordJson(const store::DuelRecord& d) {
+    json row = {{"timestamp", d.timestamp},   {"playerchar", d.playerchar},
+                {"enemychar", d.enemychar},   {"gamemode", d.gamemode},
+                {"difficulty", d.difficulty}, {"stage", d.stage},
+                {"outcome", d.outcome}};
+    row.update(scoresJson(d.scores, ""));
+    row.update(scoresJson(d.opponentScores, "e"));
+    return row;
+}
+
+} // namespace
 
 std::vector<std::string> Driver::engineErrors() {
     Engine& e = game_.engine();
@@ -142,6 +196,18 @@ json Driver::audio() {
     return out;
 }
 
+json Driver::records() const {
+    json out = json::array();
+    const std::filesystem::path folder = game_.settings().dataDir;
+    // Reading never creates the store: before the title has made it there are no duels.
+    if (!std::filesystem::exists(folder / store::kStoreFileName))
+        return out;
+    store::RecordStore records(folder);
+    for (const auto& d : records.allDuels())
+        out.push_back(recordJson(d));
+    return out;
+}
+
 json Driver::alerts() const {
     json out = json::array();
     for (const auto& a : game_.engine().device.alerts())
@@ -189,6 +255,11 @@ answers {"error": "..."}, the script goes on, and the exit status is 1.
   alert BUTTON          press an alert button by its label                 -> {"ok": true}
   audio                 the audio journal since the last call: play, stop, pause, resume,
                         volume, fadein, fadeout, end, with time and channel -> {"audio": [...]}
+  scenes                the scenes gone to since the last call, in order  -> {"scenes": [...]}
+  records               the duels in the record store, oldest first, each with its row's
+                        columns: timestamp, playerchar, enemychar, gamemode, difficulty, stage,
+                        outcome, combatscore ... and the opponent's ecombatscore ... (null in
+                        single-player rows)                                -> {"records": [...]}
   urls                  links opened so far                                -> {"urls": [...]}
   rng seed N            reseed the random generator                         -> {"ok": true}
   rng push V...         the next draws return these values (an error when a value does not
@@ -196,6 +267,11 @@ answers {"error": "..."}, the script goes on, and the exit status is 1.
   goto SCENE            go to a scene at once                               -> {"scene": NAME}
   wait-scene NAME MAXMS advance until NAME is the current scene   -> {"scene": NAME, "time": T}
   screenshot FILE       save the stage as drawn now as a PNG                -> {"file": FILE}
+  expect JSON           an error unless the answer of the last command (expect aside) holds
+                        JSON: every field an object names, with a value that holds (other
+                        fields may be there); an array of as many elements, each holding; any
+                        other value equal. A failed command's answer holds nothing. E.g.
+                        scene, then expect {"scene": "titlescreen"}         -> {"ok": true}
   quit                  stop                                                -> {"ok": true}
                         (the script also ends when the game exits, e.g. after the quit
                         alert's "Quit")
@@ -217,6 +293,15 @@ json Driver::execute(const std::string& rawLine) {
         size_t p = r.find_first_not_of(" \t");
         return p == std::string::npos ? std::string() : r.substr(p);
     };
+    if (cmd == "expect") {
+        json want = json::parse(rest(), nullptr, false);
+        if (want.is_discarded())
+            return error("usage: expect JSON (what the last answer must hold)");
+        if (!holds(lastAnswer_, want))
+            return error("expected " + want.dump() + " in the last answer " + lastAnswer_.dump());
+        return {{"ok", true}};
+    }
+    lastAnswer_ = nullptr;
     Engine& e = game_.engine();
     if (cmd == "advance") {
         long long ms;
@@ -279,6 +364,10 @@ json Driver::execute(const std::string& rawLine) {
         answer = {{"ok", true}};
     } else if (cmd == "audio") {
         answer = {{"audio", audio()}};
+    } else if (cmd == "scenes") {
+        answer = {{"scenes", e.scenes.takeVisited()}};
+    } else if (cmd == "records") {
+        answer = {{"records", records()}};
     } else if (cmd == "urls") {
         answer = {{"urls", e.device.openedUrls()}};
     } else if (cmd == "rng") {
@@ -344,6 +433,7 @@ json Driver::execute(const std::string& rawLine) {
         r["answer"] = answer;
         return r;
     }
+    lastAnswer_ = answer;
     return answer;
 }
 

@@ -31,6 +31,7 @@ class Driver {
     nlohmann::json inspect() const;
     nlohmann::json audio();
     nlohmann::json alerts() const;
+    nlohmann::json records() const;
     bool waitScene(const std::string& name, long long maxMs);
     bool screenshot(const std::string& file);
     // Errors gathered by the engine (unknown scenes, refused assets, misfit queued draws).
@@ -50,6 +51,7 @@ class Driver {
     bool quit_ = false;
     bool failed_ = false;
     size_t assetErrorsSeen_ = 0;
+    nlohmann::json lastAnswer_; // of the last command but `expect`; null after a failed one
 };
 
 // Reads commands from `in` until the end or "quit", writing one answer a line to `out`.

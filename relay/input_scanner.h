@@ -14,6 +14,8 @@ struct InputLimits {
     std::size_t maxChannelName = 64;
     std::size_t maxFrameBytes = 64 * 1024; // JSON text of one message frame
     std::size_t maxJunkBytes = 4 * 1024;   // bytes outside frames over the connection's life
+
+    bool operator==(const InputLimits&) const = default;
 };
 
 enum class Violation {

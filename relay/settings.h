@@ -23,6 +23,8 @@ struct RelayServerSettings {
     std::chrono::milliseconds subscribeTimeout{5000};
     std::string natsUrl;                        // empty: a single node
     std::chrono::milliseconds natsLinger{2000}; // keep a channel's subject after its last leaves
+
+    bool operator==(const RelayServerSettings&) const = default;
 };
 
 struct ShowHelp {};

@@ -48,6 +48,10 @@ constexpr const char* kInsertAchieve = "INSERT INTO achieve VALUES (NULL, ?, ?)"
 
 constexpr const char* kCountAchieve = "SELECT COUNT(*) FROM achieve";
 constexpr const char* kSelectKeystamp = "SELECT keyID FROM keystamp";
+constexpr const char* kSelectEveryDuel =
+    "SELECT timestamp, playerchar, enemychar, gamemode, difficulty, stage, outcome, combatscore, "
+    "spellscore, comboscore, techniquescore, ecombatscore, espellscore, ecomboscore, "
+    "etechniquescore FROM chronicles ORDER BY id";
 
 // Rows come back with the columns the game reads and no others.
 constexpr const char* kSinglePlayerRecent =
@@ -273,6 +277,41 @@ StoredClientId RecordStore::readClientId() {
         return {};
     }
     return found;
+}
+
+std::vector<DuelRecord> RecordStore::allDuels() {
+    const char* what = "reading every duel";
+    auto statement = prepare(kSelectEveryDuel, {}, what);
+    if (!statement)
+        return {};
+    sqlite3_stmt* raw = statement->get();
+    const auto number = [raw](int column) { return static_cast<int>(columnNumber(raw, column)); };
+    const auto scores = [raw](int first) {
+        return ScoreSet{columnNumber(raw, first), columnNumber(raw, first + 1),
+                        columnNumber(raw, first + 2), columnNumber(raw, first + 3)};
+    };
+    std::vector<DuelRecord> duels;
+    int stepped;
+    while ((stepped = statement->step()) == SQLITE_ROW) {
+        DuelRecord& duel = duels.emplace_back();
+        duel.timestamp = columnText(raw, 0);
+        duel.playerchar = number(1);
+        duel.enemychar = number(2);
+        duel.gamemode = columnText(raw, 3);
+        duel.difficulty = number(4);
+        duel.stage = number(5);
+        duel.outcome = columnText(raw, 6);
+        duel.scores = scores(7);
+        for (int column = 11; column <= 14; ++column) {
+            if (sqlite3_column_type(raw, column) != SQLITE_NULL)
+                duel.opponentScores = scores(11);
+        }
+    }
+    if (stepped != SQLITE_DONE) {
+        logFailure(what);
+        return {};
+    }
+    return duels;
 }
 
 std::vector<ChronicleRow> RecordStore::chronicleRows(const char* sql, const Values& values,

@@ -21,6 +21,7 @@ struct ScoreSet {
     std::int64_t technique = 0;
 
     std::int64_t total() const { return combat + spell + combo + technique; }
+    bool operator==(const ScoreSet&) const = default;
 };
 
 // The fifteen values of one `chronicles` row, `id` aside.
@@ -34,6 +35,8 @@ struct DuelRecord {
     std::string outcome; // "V" or "D"
     ScoreSet scores;
     std::optional<ScoreSet> opponentScores; // online only; single-player rows store NULL
+
+    bool operator==(const DuelRecord&) const = default;
 };
 
 // The columns the game reads back from a `chronicles` row. Scores and the character read as
@@ -105,6 +108,10 @@ class RecordStore {
     // Title screen reads.
     int countAchievements();
     StoredClientId readClientId();
+
+    // Every `chronicles` row, oldest first, read as the ChronicleRow columns are (the
+    // automation shows them). Opponent scores are there unless all four are NULL.
+    std::vector<DuelRecord> allDuels();
 
     // A single-player statistics page: the rows of one difficulty ("1".."3") and mode. Its
     // average takes the ten newest, newest first; its counts take them all.

@@ -133,6 +133,9 @@ void SceneManager::doGoto(const std::string& name, TimeMs fade) {
         destroyScene(leaving_);
     leaving_ = old;
     currentName_ = name;
+    if (visited_.size() >= kMaxUnreadVisits)
+        visited_.erase(visited_.begin(), visited_.begin() + kMaxUnreadVisits / 2);
+    visited_.push_back(name);
     Scene* next = obtain(name);
     if (!next)
         return;

@@ -44,6 +44,10 @@ class SceneManager {
     void applyPending();
     // Errors (unknown scenes) since the last call.
     std::vector<std::string> takeErrors() { return std::exchange(errors_, {}); }
+    // The scenes gone to since the last call, in order (going to the current scene or to an
+    // unknown one is no visit). Left unread, the oldest half goes once it holds kMaxUnreadVisits.
+    static constexpr size_t kMaxUnreadVisits = 1000;
+    std::vector<std::string> takeVisited() { return std::exchange(visited_, {}); }
     // Destroys everything (at shutdown).
     void clear();
 
@@ -68,6 +72,7 @@ class SceneManager {
     std::string overlay_;
     std::vector<Pending> pending_;
     std::vector<std::string> errors_;
+    std::vector<std::string> visited_;
     bool purge_ = false;
     bool applying_ = false;
     TimerId fadeTimer_ = 0;

@@ -1,3 +1,4 @@
+#include "store/record_store.h"
 #include "tests/support/harness.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,82 @@ TEST(ScriptDriver, ScreenshotWritesAPictureOfTheStage) {
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
     auto refused = game.command("screenshot /no/such/folder/shot.png");
     EXPECT_TRUE(refused.contains("error"));
+}
+
+// `expect` looks at the answer of the last command other than itself, so several can check one.
+TEST(ScriptDriver, ExpectFailsUnlessTheLastAnswerHoldsWhatItNames) {
+    TestGame game;
+    game.skipLogo();
+    struct Step {
+        const char* line;
+        bool fails;
+    };
+    const Step steps[] = {
+        {"scene", false},
+        {R"(expect {"scene": "titlescreen"})", false},
+        {R"(expect {"overlay": null})", false},
+        {R"(expect {"scene": "titlescreen", "overlay": null})", false},
+        {R"(expect {})", false},
+        {R"(expect {"scene": "charselect"})", true},
+        {R"(expect {"scene": "titlescreen", "mode": 1})", true},
+        {R"(expect {"scene": ["titlescreen"]})", true},
+        {R"(expect {"scene": "titlescreen)", true}, // not JSON
+        {"expect", true},
+        {"set stage 3", false},
+        {"cache stage", false},
+        {R"(expect {"stage": 3})", false},
+        {R"(expect {"stage": 3.0})", false},
+        {R"(expect {"stage": "3"})", true},
+        {R"(expect {"stage": true})", true},
+        {"urls", false},
+        {R"(expect {"urls": []})", false},
+        {R"(expect {"urls": [null]})", true},
+        {"goto nowhere", true},
+        {R"(expect {})", true}, // a failed command's answer holds nothing
+    };
+    for (const auto& step : steps) {
+        const json answer = game.driver().execute(step.line);
+        EXPECT_EQ(answer.contains("error"), step.fails) << step.line << ": " << answer.dump();
+    }
+    EXPECT_TRUE(game.driver().anyFailed());
+}
+
+TEST(ScriptDriver, ScenesListsTheScenesGoneToSinceTheLastCallInOrder) {
+    TestGame game;
+    game.skipLogo();
+    EXPECT_EQ(game.command("scenes"), (json{{"scenes", {"titlescreen"}}}));
+    EXPECT_EQ(game.command("scenes"), (json{{"scenes", json::array()}}));
+    game.command("goto tovcredits");
+    game.command("goto titlescreen");
+    game.command("goto titlescreen"); // already there: not a visit
+    EXPECT_EQ(game.command("scenes"), (json{{"scenes", {"tovcredits", "titlescreen"}}}));
+}
+
+TEST(ScriptDriver, RecordsListsTheStoredDuelsWithTheirColumnsOldestFirst) {
+    TestGame game;
+    const auto file = game.dataDir() / store::kStoreFileName;
+    // Before the title has made the store, there are no duels, and asking makes no file.
+    EXPECT_EQ(game.command("records"), (json{{"records", json::array()}}));
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    game.skipLogo();
+    store::RecordStore records(game.dataDir());
+    store::DuelRecord single{"0615261201", 7, 2, "Single Battle", 3, 6, "D", {602, 0, 105, 284}};
+    store::DuelRecord online{"0615261230", 4, 9, "Direct Link", 4, 1, "V", {1, 2, 3, 4}};
+    online.opponentScores = store::ScoreSet{5, 6, 7, 8};
+    ASSERT_TRUE(records.recordDuel(single));
+    ASSERT_TRUE(records.recordDuel(online));
+
+    const json expected = json::parse(R"({"records": [
+        {"timestamp": "0615261201", "playerchar": 7, "enemychar": 2, "gamemode": "Single Battle",
+         "difficulty": 3, "stage": 6, "outcome": "D", "combatscore": 602, "spellscore": 0,
+         "comboscore": 105, "techniquescore": 284, "ecombatscore": null, "espellscore": null,
+         "ecomboscore": null, "etechniquescore": null},
+        {"timestamp": "0615261230", "playerchar": 4, "enemychar": 9, "gamemode": "Direct Link",
+         "difficulty": 4, "stage": 1, "outcome": "V", "combatscore": 1, "spellscore": 2,
+         "comboscore": 3, "techniquescore": 4, "ecombatscore": 5, "espellscore": 6,
+         "ecomboscore": 7, "etechniquescore": 8}]})");
+    EXPECT_EQ(game.command("records"), expected);
 }
 
 } // namespace

@@ -105,6 +105,7 @@ TEST_F(SceneTest, UnknownSceneIsAnErrorThatChangesNothing) {
     go("a", 0);
     go("nowhere", 250);
     EXPECT_EQ(engine.scenes.currentName(), "a");
+    EXPECT_EQ(engine.scenes.takeVisited(), Log{"a"}) << "an unknown scene is not a visit";
     auto errors = engine.scenes.takeErrors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("nowhere"), std::string::npos);

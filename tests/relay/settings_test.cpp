@@ -4,29 +4,66 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 namespace tov::relay {
 namespace {
 
-TEST(RelaySettings, HelpListsEverySettingWithItsDefault) {
-    const auto help = helpText();
-    const std::pair<const char*, const char*> shown[] = {
-        {"--listen ADDR:PORT", "[0.0.0.0:1337]"},
-        {"--threads N", "[1]"},
-        {"--max-connections N", "[10000]"},
-        {"--max-channel-name N", "[64]"},
-        {"--max-frame-bytes N", "[65536]"},
-        {"--max-junk-bytes N", "[4096]"},
-        {"--max-queue-bytes N", "[262144]"},
-        {"--subscribe-timeout-ms MS", "[5000]"},
-        {"--nats URL[,URL]", "[off]"},
-        {"--nats-linger-ms MS", "[2000]"},
-    };
-    for (const auto& [option, value] : shown) {
-        const auto at = help.find(option);
-        ASSERT_NE(at, std::string::npos) << option;
-        const auto line = help.substr(at, help.find('\n', at) - at);
-        EXPECT_NE(line.find(value), std::string::npos) << line;
+struct ListedOption {
+    std::string name;
+    std::string shownDefault; // empty when the line shows none
+};
+
+// The options --help lists, one a line: "  --name META   what it does [default]".
+std::vector<ListedOption> listedOptions(const std::string& help) {
+    std::vector<ListedOption> listed;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  --", 0) != 0)
+            continue;
+        ListedOption option{line.substr(2, line.find(' ', 2) - 2), ""};
+        const auto open = line.rfind(" [");
+        if (open != std::string::npos && line.back() == ']')
+            option.shownDefault = line.substr(open + 2, line.size() - open - 3);
+        listed.push_back(option);
     }
+    return listed;
+}
+
+// What --help promises: each option it lists is one the parser takes, and the default it shows
+// is the one a relay started without the option gets.
+TEST(RelaySettings, EveryOptionInHelpIsTakenAndItsShownDefaultIsTheDefault) {
+    const auto listed = listedOptions(helpText());
+    ASSERT_GT(listed.size(), 1u) << helpText();
+    const RelayServerSettings defaults;
+    for (const auto& [name, shown] : listed) {
+        SCOPED_TRACE(name + " [" + shown + "]");
+        if (name == "--help") {
+            EXPECT_TRUE(std::holds_alternative<ShowHelp>(parseArguments({name})));
+            continue;
+        }
+        ASSERT_FALSE(shown.empty()) << "no default shown";
+        // Known to the parser: alone, it asks for its value.
+        const auto bare = parseArguments({name});
+        ASSERT_TRUE(std::holds_alternative<ArgumentError>(bare));
+        EXPECT_EQ(std::get<ArgumentError>(bare).message, name + " needs a value (see --help)");
+        // "off" stands for an option that is off unless given; any other default is a value.
+        if (shown == "off")
+            continue;
+        for (const auto& args : {std::vector<std::string>{name, shown},
+                                 std::vector<std::string>{name + "=" + shown}}) {
+            const auto parsed = parseArguments(args);
+            ASSERT_TRUE(std::holds_alternative<RelayServerSettings>(parsed))
+                << std::get<ArgumentError>(parsed).message;
+            EXPECT_TRUE(std::get<RelayServerSettings>(parsed) == defaults) << args[0];
+        }
+    }
+    const auto unknown = parseArguments({"--max-frames"});
+    ASSERT_TRUE(std::holds_alternative<ArgumentError>(unknown));
+    EXPECT_EQ(std::get<ArgumentError>(unknown).message,
+              "unknown option '--max-frames' (see --help)");
 }
 
 TEST(RelaySettings, ValuesAreTakenInBothSpellings) {

@@ -150,6 +150,23 @@ TEST_F(StoreTest, ReadsBackWhatWasRecorded) {
     EXPECT_EQ(rows[0].scores.technique, 300);
 }
 
+TEST_F(StoreTest, EveryDuelReadsBackWholeOldestFirst) {
+    const DuelRecord single = duel("1231252359", "Single Battle", 2, "D", 4, {850, 0, 7, 1225});
+    const DuelRecord online = onlineDuel("0101260000", "V", 9);
+    ASSERT_TRUE(store.recordDuel(single));
+    ASSERT_TRUE(store.recordDuel(online));
+    // A row another program wrote: text where numbers belong, one opponent score alone.
+    RawDatabase raw(file());
+    raw.exec("INSERT INTO chronicles VALUES (NULL, '0202261200', 'nine', '2', 'Story', '1', '6', "
+             "'V', 'lots', NULL, 250, '', NULL, '5', NULL, NULL)");
+    DuelRecord foreign = duel("0202261200", "Story", 1, "V", 0, {0, 0, 250, 0});
+    foreign.enemychar = 2;
+    foreign.stage = 6;
+    foreign.opponentScores = ScoreSet{0, 5, 0, 0};
+
+    EXPECT_EQ(store.allDuels(), (std::vector<DuelRecord>{single, online, foreign}));
+}
+
 TEST_F(StoreTest, ValuesWithQuotesAreStoredAsTheyAre) {
     const std::string mode = "Story'); DROP TABLE chronicles; --";
     const std::string stamp = "0101\"26 OR 1=1";
@@ -361,6 +378,7 @@ TEST_F(StoreTest, AnEmptyStoreReadsAsNoDuels) {
     EXPECT_EQ(store.onlineRecentCounts("Matchmaking", "0").victories, 0);
     EXPECT_EQ(store.onlineSummary("Direct Link").counts.defeats, 0);
     EXPECT_TRUE(store.singlePlayerRecentRows("1", "Story").empty());
+    EXPECT_TRUE(store.allDuels().empty());
     EXPECT_EQ(store.singlePlayerCounts("1", "Story").mostplayed, std::nullopt);
     EXPECT_EQ(store.singlePlayerCounts("1", "Story").defeats, 0);
     EXPECT_EQ(store.countAchievements(), 0);
@@ -441,6 +459,7 @@ void expectClosed(RecordStore& store) {
     EXPECT_EQ(store.onlineSummary("Matchmaking").totals.records, 0);
     EXPECT_EQ(store.onlineSummary("Matchmaking").counts.mostplayed, std::nullopt);
     EXPECT_EQ(store.onlineSummary("Matchmaking").counts.victories, 0);
+    EXPECT_TRUE(store.allDuels().empty());
 }
 
 // Opens a store on `folder`, expecting one log line about it.
