@@ -3,6 +3,7 @@
 
 #include "app/catalogue/catalogue.h"
 #include "assetgen/generator.h"
+#include "engine/core/log.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -71,9 +72,9 @@ int main(int argc, char** argv) {
 
     const auto report = tov::assetgen::generate(tov::assets::all(), opt);
     for (const auto& e : report.errors)
-        std::fprintf(stderr, "tov-assetgen: %s\n", e.c_str());
+        tov::log::error("assetgen", e);
     for (const auto& p : report.placeholders)
-        std::fprintf(stderr, "tov-assetgen: placeholder for %s\n", p.c_str());
+        tov::log::warning("assetgen", "placeholder for " + p);
     std::printf("tov-assetgen: %d pictures and %d sounds in %.2f s\n", report.pictures,
                 report.sounds, report.seconds);
     return report.errors.empty() ? 0 : 1;

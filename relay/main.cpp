@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     asio::io_context signals;
     asio::signal_set stopOn(signals, SIGINT, SIGTERM);
     stopOn.async_wait([&](const std::error_code&, int signal) {
-        logToStderr(std::string("stopping on signal ") + std::to_string(signal));
+        tov::log::info("relay", "stopping on signal " + std::to_string(signal));
     });
     Server server(std::get<RelayServerSettings>(parsed));
     try {

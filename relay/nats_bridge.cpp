@@ -63,7 +63,7 @@ struct NatsBridge::Impl {
         std::unique_ptr<asio::steady_timer> linger;
     };
 
-    Impl(std::chrono::milliseconds linger, Deliver deliver, LogSink log)
+    Impl(std::chrono::milliseconds linger, Deliver deliver, log::Logger log)
         : linger(linger), deliver(std::move(deliver)), log(std::move(log)) {}
 
     void subscribe(const std::string& channel, Channel& entry);
@@ -82,7 +82,7 @@ struct NatsBridge::Impl {
     static void onDisconnected(natsConnection*, void* closure) {
         auto* self = static_cast<Impl*>(closure);
         if (!self->closing) {
-            self->log("NATS connection lost; reconnecting");
+            self->log.warning("NATS connection lost; reconnecting");
         }
     }
     // The library's last callback for a connection; until it has run, `this` must live.
@@ -95,13 +95,13 @@ struct NatsBridge::Impl {
     static void onReconnected(natsConnection*, void* closure) {
         auto* self = static_cast<Impl*>(closure);
         // The client library sends every live subscription again as part of the reconnect.
-        self->log("NATS reconnected; " + std::to_string(self->live.load()) +
-                  " channel subject(s) subscribed again");
+        self->log.info("NATS reconnected; " + std::to_string(self->live.load()) +
+                       " channel subject(s) subscribed again");
     }
 
     std::chrono::milliseconds linger;
     Deliver deliver;
-    LogSink log;
+    log::Logger log;
     natsOptions* options = nullptr;
     natsConnection* connection = nullptr;
     // Subscribing waits for NATS to confirm, so it runs on this loop, not on the node's.
@@ -122,14 +122,14 @@ void NatsBridge::Impl::subscribe(const std::string& channel, Channel& entry) {
                                             &Impl::onMessage, this);
     if (s != NATS_OK) {
         entry.subscription = nullptr;
-        log("NATS subscribe failed: " + std::string(natsStatus_GetText(s)));
+        log.error("NATS subscribe failed: " + std::string(natsStatus_GetText(s)));
         return;
     }
     // Counted as live only once the NATS server has it.
     s = natsConnection_FlushTimeout(connection, 2000);
     if (s != NATS_OK) {
-        log("NATS flush after subscribe failed: " + std::string(natsStatus_GetText(s)) +
-            "; the subscription is kept and sent again on reconnect");
+        log.warning("NATS flush after subscribe failed: " + std::string(natsStatus_GetText(s)) +
+                    "; the subscription is kept and sent again on reconnect");
     }
     live++;
 }
@@ -148,7 +148,7 @@ void NatsBridge::Impl::drop(const std::string& channel) {
 }
 
 NatsBridge::NatsBridge(const std::string& url, std::chrono::milliseconds linger, Deliver deliver,
-                       LogSink log)
+                       log::Logger log)
     : impl_(std::make_unique<Impl>(linger, std::move(deliver), std::move(log))) {
     auto fail = [this](const std::string& what, natsStatus s) {
         if (impl_->options != nullptr) {

@@ -27,7 +27,7 @@ class NatsBridge : public Bridge {
 
     // Connects at once; throws std::runtime_error when NATS cannot be reached.
     NatsBridge(const std::string& url, std::chrono::milliseconds linger, Deliver deliver,
-               LogSink log);
+               log::Logger log);
     ~NatsBridge() override;
 
     void join(const std::string& channel) override;

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <iostream>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
@@ -44,13 +43,6 @@ const char* describe(CloseReason reason) {
         break;
     }
     return "unknown";
-}
-
-void logToStderr(std::string_view line) {
-    // One write per line so lines of several threads do not mix.
-    std::string text = "tov-relay: ";
-    text.append(line).push_back('\n');
-    std::cerr << text << std::flush;
 }
 
 namespace {
@@ -196,7 +188,8 @@ struct Worker {
 } // namespace
 
 struct Server::Impl {
-    Impl(RelayServerSettings s, LogSink l) : settings(std::move(s)), log(std::move(l)) {}
+    Impl(RelayServerSettings s, log::Sink sink)
+        : settings(std::move(s)), log("relay", std::move(sink)) {}
 
     void startAccepting();
     // Every channel lives on one loop, so its frames never cross threads inside the node.
@@ -209,7 +202,7 @@ struct Server::Impl {
     void countClose(CloseReason reason, std::uint64_t id);
 
     RelayServerSettings settings;
-    LogSink log;
+    log::Logger log;
     std::vector<std::unique_ptr<Worker>> workers;
     std::optional<tcp::acceptor> acceptor;
     std::optional<asio::steady_timer> acceptRetry;
@@ -449,45 +442,46 @@ void Server::Impl::countClose(CloseReason reason, std::uint64_t id) {
     open--;
     const auto nth = ++closed[static_cast<std::size_t>(reason)];
     if (reason != CloseReason::PeerClosed && reason != CloseReason::Stopping && worthLogging(nth)) {
-        log("closed connection " + std::to_string(id) + ": " + describe(reason) + " (" +
-            std::to_string(nth) + " so far)");
+        log.warning("closed connection " + std::to_string(id) + ": " + describe(reason) + " (" +
+                    std::to_string(nth) + " so far)");
     }
 }
 
 void Server::Impl::startAccepting() {
     auto& target = *workers[nextWorker++ % workers.size()];
-    acceptor->async_accept(target.context, [this, &target](const std::error_code& ec,
-                                                           tcp::socket socket) {
-        if (ec == asio::error::operation_aborted || !acceptor->is_open()) {
-            return;
-        }
-        if (ec) {
-            // Out of descriptors or memory: wait a little instead of spinning.
-            log("accept failed: " + ec.message());
-            acceptRetry->expires_after(std::chrono::milliseconds(100));
-            acceptRetry->async_wait([this](const std::error_code& e) {
-                if (!e) {
-                    startAccepting();
-                }
-            });
-            return;
-        }
-        if (open.load() >= settings.maxConnections) {
-            const auto nth = ++refused;
-            if (worthLogging(nth)) {
-                log("refused a connection: limit of " + std::to_string(settings.maxConnections) +
-                    " reached (" + std::to_string(nth) + " refused so far)");
+    acceptor->async_accept(
+        target.context, [this, &target](const std::error_code& ec, tcp::socket socket) {
+            if (ec == asio::error::operation_aborted || !acceptor->is_open()) {
+                return;
             }
-            std::error_code ignored;
-            socket.close(ignored);
-        } else {
-            accepted++;
-            open++;
-            auto connection = std::make_shared<Connection>(target, std::move(socket), ++nextId);
-            asio::post(target.context, [&target, connection] { target.adopt(connection); });
-        }
-        startAccepting();
-    });
+            if (ec) {
+                // Out of descriptors or memory: wait a little instead of spinning.
+                log.error("accept failed: " + ec.message());
+                acceptRetry->expires_after(std::chrono::milliseconds(100));
+                acceptRetry->async_wait([this](const std::error_code& e) {
+                    if (!e) {
+                        startAccepting();
+                    }
+                });
+                return;
+            }
+            if (open.load() >= settings.maxConnections) {
+                const auto nth = ++refused;
+                if (worthLogging(nth)) {
+                    log.warning("refused a connection: limit of " +
+                                std::to_string(settings.maxConnections) + " reached (" +
+                                std::to_string(nth) + " refused so far)");
+                }
+                std::error_code ignored;
+                socket.close(ignored);
+            } else {
+                accepted++;
+                open++;
+                auto connection = std::make_shared<Connection>(target, std::move(socket), ++nextId);
+                asio::post(target.context, [&target, connection] { target.adopt(connection); });
+            }
+            startAccepting();
+        });
 }
 
 void Server::Impl::fromConnection(Worker& origin, const std::string& channel, const Frame& frame,
@@ -505,8 +499,8 @@ void Server::Impl::fromBridge(const std::string& channel, const Frame& frame) {
     asio::post(owner.context, [&owner, channel, frame] { owner.fanOut(channel, frame, nullptr); });
 }
 
-Server::Server(RelayServerSettings settings, LogSink log)
-    : impl_(std::make_unique<Impl>(std::move(settings), std::move(log))) {}
+Server::Server(RelayServerSettings settings, log::Sink sink)
+    : impl_(std::make_unique<Impl>(std::move(settings), std::move(sink))) {}
 
 Server::~Server() {
     stop();
@@ -555,9 +549,10 @@ void Server::start() {
         w->thread = std::thread([worker = w.get()] { worker->context.run(); });
     }
     impl_->running = true;
-    impl_->log("listening on " + s.listenAddress + ":" + std::to_string(impl_->boundPort.load()) +
-               " with " + std::to_string(impl_->workers.size()) + " thread(s)" +
-               (s.natsUrl.empty() ? std::string() : ", bridged through " + s.natsUrl));
+    impl_->log.info("listening on " + s.listenAddress + ":" +
+                    std::to_string(impl_->boundPort.load()) + " with " +
+                    std::to_string(impl_->workers.size()) + " thread(s)" +
+                    (s.natsUrl.empty() ? std::string() : ", bridged through " + s.natsUrl));
 }
 
 void Server::stop() {
@@ -579,9 +574,9 @@ void Server::stop() {
     }
     impl_->bridge.reset();
     const auto s = stats();
-    impl_->log("stopped: " + std::to_string(s.accepted) + " accepted, " +
-               std::to_string(s.refused) + " refused, " + std::to_string(s.framesIn) +
-               " frames in, " + std::to_string(s.framesOut) + " frames out");
+    impl_->log.info("stopped: " + std::to_string(s.accepted) + " accepted, " +
+                    std::to_string(s.refused) + " refused, " + std::to_string(s.framesIn) +
+                    " frames in, " + std::to_string(s.framesOut) + " frames out");
     impl_->acceptor.reset();
     impl_->acceptRetry.reset();
     impl_->workers.clear();

@@ -3,14 +3,13 @@
 // The relay server as a library: start it (port 0 picks a free one), read the bound port and
 // its counters, stop it. Several can run in one process.
 
+#include "engine/core/log.h"
 #include "relay/settings.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <string_view>
 
 namespace tov::relay {
 
@@ -46,13 +45,11 @@ struct Stats {
     std::uint64_t closedFor(CloseReason r) const { return closed[static_cast<std::size_t>(r)]; }
 };
 
-// One line of the server's log; called from its threads. Payloads never reach it.
-using LogSink = std::function<void(std::string_view line)>;
-void logToStderr(std::string_view line);
-
 class Server {
   public:
-    explicit Server(RelayServerSettings settings, LogSink log = logToStderr);
+    // The server's log lines (called from its threads; payloads never reach them) go to `sink`,
+    // or to the process's log without one.
+    explicit Server(RelayServerSettings settings, log::Sink sink = {});
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;

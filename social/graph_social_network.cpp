@@ -1,8 +1,8 @@
 #include "social/graph_social_network.h"
 
+#include "engine/core/log.h"
 #include "social/graph_http.h"
 
-#include <iostream>
 #include <utility>
 
 namespace tov::social {
@@ -117,8 +117,9 @@ bool GraphSocialNetwork::loggedIn(const std::string& what) const {
     return false;
 }
 
+// Every line the social network logs passes here, so the token never reaches the log.
 void GraphSocialNetwork::log(const std::string& line) const {
-    std::cerr << "social: " << scrubbed(line, settings_.accessToken) << '\n';
+    log::warning("social", scrubbed(line, settings_.accessToken));
 }
 
 } // namespace tov::social

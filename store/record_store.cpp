@@ -1,8 +1,9 @@
 #include "store/record_store.h"
 
+#include "engine/core/log.h"
+
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <utility>
 
 namespace tov::store {
@@ -135,8 +136,8 @@ RecordStore::RecordStore(const std::filesystem::path& directory) {
     const int opened =
         sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (opened != SQLITE_OK) {
-        std::fprintf(stderr, "record store: cannot open %s: %s\n", path.c_str(),
-                     db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(opened));
+        log::error("store", "cannot open " + path + ": " +
+                                (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(opened)));
         close();
         return;
     }
@@ -146,8 +147,7 @@ RecordStore::RecordStore(const std::filesystem::path& directory) {
     if (sqlite3_exec(db_, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(db_, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
             SQLITE_OK) {
-        std::fprintf(stderr, "record store: cannot use %s: %s\n", path.c_str(),
-                     sqlite3_errmsg(db_));
+        log::error("store", "cannot use " + path + ": " + sqlite3_errmsg(db_));
         close();
     }
 }
@@ -172,7 +172,7 @@ void RecordStore::close() {
 }
 
 void RecordStore::logFailure(const char* what) const {
-    std::fprintf(stderr, "record store: %s failed: %s\n", what, sqlite3_errmsg(db_));
+    log::error("store", std::string(what) + " failed: " + sqlite3_errmsg(db_));
 }
 
 std::optional<RecordStore::Statement> RecordStore::prepare(const char* sql, const Values& values,

@@ -84,8 +84,8 @@ struct StoredClientId {
 // One connection to the game record store. Screens open one when they are built and drop it
 // when they are left. Nothing here throws: a store that could not be opened (or whose file is
 // not a database) stays closed, its reads come back empty and its writes return false, and
-// the file found in its place is left as it was. Failures are logged to stderr as one line
-// with SQLite's message; stored values never appear in the log.
+// the file found in its place is left as it was. Failures are logged (engine/core/log.h) as one
+// line with SQLite's message; stored values never appear in the log.
 class RecordStore {
   public:
     // Opens, creating it when missing, `kStoreFileName` in `directory`. The directory itself

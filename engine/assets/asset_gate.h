@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/assets/asset.h"
+#include "engine/core/log.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,12 +23,12 @@ class AssetGate {
         std::string msg =
             known ? "asset " + asset.path + " loaded with a geometry the catalogue does not give"
                   : "asset " + asset.path + " is not in the catalogue";
-        std::fprintf(stderr, "tov: %s\n", msg.c_str());
+        log::error("assets", msg);
         errors_.push_back(msg);
         return false;
     }
     void fail(std::string msg) {
-        std::fprintf(stderr, "tov: %s\n", msg.c_str());
+        log::error("assets", msg);
         errors_.push_back(std::move(msg));
     }
     const std::vector<std::string>& errors() const { return errors_; }

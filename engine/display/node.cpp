@@ -1,8 +1,9 @@
 #include "engine/display/display.h"
 
+#include "engine/core/log.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace tov {
 
@@ -46,8 +47,7 @@ Sprite::Sprite(const Asset& asset) : Node(NodeKind::Sprite), asset_(&asset) {
 void Sprite::setSequence(const std::string& name) {
     const Sequence* s = asset_->sequence(name);
     if (!s) {
-        std::fprintf(stderr, "tov: sheet %s has no sequence \"%s\"\n", asset_->path.c_str(),
-                     name.c_str());
+        log::warning("display", "sheet " + asset_->path + " has no sequence \"" + name + "\"");
         return;
     }
     cancelEnd();

@@ -1,6 +1,6 @@
 #include "engine/scene/scene_manager.h"
 
-#include <cstdio>
+#include "engine/core/log.h"
 
 namespace tov {
 
@@ -44,7 +44,7 @@ Scene* SceneManager::obtain(const std::string& name) {
     auto f = factories_.find(name);
     if (f == factories_.end()) {
         std::string msg = "no scene is registered under \"" + name + "\"";
-        std::fprintf(stderr, "tov: %s\n", msg.c_str());
+        log::error("scene", msg);
         errors_.push_back(msg);
         return nullptr;
     }

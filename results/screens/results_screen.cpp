@@ -2,10 +2,10 @@
 
 #include "app/catalogue/catalogue.h"
 #include "app/game_social_network.h"
+#include "engine/core/log.h"
 #include "results/tally/count_up.h"
 
 #include <filesystem>
-#include <iostream>
 
 namespace tov::results {
 
@@ -158,7 +158,7 @@ void ResultsScreen::capture() {
     Graphics* graphics = engine().graphics();
     // Without a picture the post fails on its own and the player hears about it then.
     if (!graphics || !graphics->capture(display(), &root(), file))
-        std::cerr << "results: the screen could not be captured to " << file << '\n';
+        log::warning("results", "the screen could not be captured to " + file);
 }
 
 } // namespace tov::results

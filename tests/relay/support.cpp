@@ -29,28 +29,6 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds lim
     return true;
 }
 
-LogSink CapturedLog::sink() {
-    return [shared = shared_](std::string_view line) {
-        std::lock_guard lock(shared->mutex);
-        shared->lines.emplace_back(line);
-    };
-}
-
-bool CapturedLog::contains(const std::string& text) const {
-    std::lock_guard lock(shared_->mutex);
-    for (const auto& l : shared_->lines) {
-        if (l.find(text) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::vector<std::string> CapturedLog::lines() const {
-    std::lock_guard lock(shared_->mutex);
-    return shared_->lines;
-}
-
 LocalRelay::LocalRelay(RelayServerSettings settings, std::uint16_t port) {
     settings.listenAddress = "127.0.0.1";
     settings.listenPort = port;

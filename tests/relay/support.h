@@ -4,11 +4,11 @@
 // speak bytes, a scripted server made by the test, and polling with a deadline.
 
 #include "relay/server.h"
+#include "tests/support/captured_log.h"
 
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,19 +20,7 @@ using namespace std::chrono_literals;
 // Polls `done` until it holds or `limit` passes; true when it held.
 bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s);
 
-class CapturedLog {
-  public:
-    LogSink sink();
-    bool contains(const std::string& text) const;
-    std::vector<std::string> lines() const;
-
-  private:
-    struct Shared {
-        mutable std::mutex mutex;
-        std::vector<std::string> lines;
-    };
-    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
-};
+using testkit::CapturedLog;
 
 // A relay on 127.0.0.1 and a free port, or on `port` when one is given (a restarted relay).
 class LocalRelay {

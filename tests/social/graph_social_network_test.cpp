@@ -1,5 +1,6 @@
 #include "social/graph_social_network.h"
 #include "tests/social/local_http_server.h"
+#include "tests/support/captured_log.h"
 
 #include <gtest/gtest.h>
 
@@ -298,7 +299,7 @@ TEST_F(GraphSocialNetworkTest, WithoutATokenNothingReachesTheServer) {
 
 TEST_F(GraphSocialNetworkTest, TheTokenNeverReachesTheLogOrTheResults) {
     writePicture();
-    ::testing::internal::CaptureStderr();
+    tov::testkit::CapturedProcessLog captured;
     {
         // A server that echoes the token in its error answer.
         server.answerWith(500, std::string(R"({"error":{"message":"token )") + kToken +
@@ -318,7 +319,7 @@ TEST_F(GraphSocialNetworkTest, TheTokenNeverReachesTheLogOrTheResults) {
         offline->request(kPhotoPath, kPhotoMethod, photoPostParameters("m", tempDir, kAppId));
         deliver(1);
     }
-    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string log = captured.text();
 
     EXPECT_EQ(log.find(kToken), std::string::npos) << log;
     // The failures were logged, with the echoed token blanked out.
@@ -436,10 +437,10 @@ TEST_F(GraphSocialNetworkTest, CallsBeforeLoginAreIgnored) {
         opened.push_back(url);
         return true;
     });
-    ::testing::internal::CaptureStderr();
+    tov::testkit::CapturedProcessLog captured;
     network->request(kPhotoPath, kPhotoMethod, photoPostParameters("early", tempDir, kAppId));
     network->showDialog(kRequestDialog, {{"message", "early"}});
-    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string log = captured.text();
     EXPECT_NE(log.find("log in first"), std::string::npos) << log;
     EXPECT_TRUE(opened.empty());
 

@@ -2,6 +2,7 @@
 
 #include "tests/store/raw_database.h"
 #include "tests/store/temp_folder.h"
+#include "tests/support/captured_log.h"
 
 #include <gtest/gtest.h>
 
@@ -423,11 +424,11 @@ TEST_F(StoreTest, WritesNothingButTheStoreFileIntoTheFolder) {
 
 TEST_F(StoreTest, AFailedWriteReturnsFalseAndLogsNoValues) {
     RawDatabase(file()).exec("DROP TABLE chronicles");
-    ::testing::internal::CaptureStderr();
+    testkit::CapturedProcessLog captured;
     const bool written = store.recordDuel(duel("0202269999", "Secret Mode", 1, "V"));
-    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string log = captured.text();
     EXPECT_FALSE(written);
-    EXPECT_NE(log.find("record store: recording a duel failed"), std::string::npos) << log;
+    EXPECT_NE(log.find("[error] store: recording a duel failed"), std::string::npos) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_EQ(log.find("Secret Mode"), std::string::npos) << log;
     EXPECT_EQ(log.find("0202269999"), std::string::npos) << log;
@@ -464,10 +465,10 @@ void expectClosed(RecordStore& store) {
 
 // Opens a store on `folder`, expecting one log line about it.
 RecordStore openLogged(const std::filesystem::path& folder) {
-    ::testing::internal::CaptureStderr();
+    testkit::CapturedProcessLog captured;
     RecordStore store(folder);
-    const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log.rfind("record store: ", 0), 0u) << log;
+    const std::string log = captured.text();
+    EXPECT_EQ(log.rfind("[error] store: ", 0), 0u) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     return store;
 }

@@ -1,11 +1,10 @@
 #include "engine/backend/headless/headless.h"
 
 #include "engine/backend/sdl/sdl_graphics.h"
+#include "engine/core/log.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
-
-#include <cstdio>
 
 namespace tov {
 
@@ -15,7 +14,7 @@ void useHeadlessGraphics(Engine& engine) {
         0, static_cast<int>(kStageW), static_cast<int>(kStageH), 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Renderer* r = surf ? SDL_CreateSoftwareRenderer(surf) : nullptr;
     if (!r) {
-        std::fprintf(stderr, "tov: cannot make a software renderer: %s\n", SDL_GetError());
+        log::error("graphics", std::string("cannot make a software renderer: ") + SDL_GetError());
         if (surf)
             SDL_FreeSurface(surf);
         return;

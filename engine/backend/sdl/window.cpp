@@ -2,11 +2,10 @@
 
 #include "engine/backend/sdl/mixer_sink.h"
 #include "engine/backend/sdl/sdl_graphics.h"
+#include "engine/core/log.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
-
-#include <cstdio>
 
 namespace tov {
 
@@ -122,7 +121,7 @@ void useSoundDevice(Engine& engine) {
         engine.audio.setSink(std::move(sink));
         return;
     }
-    std::fprintf(stderr, "tov: no sound device; sound goes to the journal only\n");
+    log::warning("audio", "no sound device; sound goes to the journal only");
 }
 
 } // namespace tov
