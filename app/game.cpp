@@ -1,5 +1,6 @@
 #include "app/game.h"
 
+#include "app/cache_fields.h"
 #include "app/catalogue/catalogue.h"
 #include "app/scene_names.h"
 
@@ -30,7 +31,7 @@ void Game::start() {
     // The generator was seeded when the engine was made (from the clock or --seed).
     engine_.device.setIdleTimer(false);
     engine_.audio.reserveChannels(2);
-    cache_.set("bgmvol", kMusicOn);
+    field::musicVolume.write(cache_, field::kMusicOn);
     engine_.scenes.setPurgeOnChange(true);
 
     Display& d = engine_.display;

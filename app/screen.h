@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/cache_fields.h"
 #include "app/settings.h"
 #include "app/tovcache.h"
 #include "engine/engine.h"
@@ -26,8 +27,6 @@ struct AppContext {
 };
 
 inline constexpr TimeMs kSceneFade = 250;
-// The music volume with music on (`bgmvol`); 0 is music off.
-inline constexpr double kMusicOn = 0.35;
 
 // A screen with the conventions every scene of the game follows: the create phase keeps the
 // device awake; the destroy phase stops all sound, releases the sounds the screen loaded, sets
@@ -72,7 +71,7 @@ class Screen : public Scene {
     int playSound(SoundId id) { return app_.engine.audio.play(id); }
     // The screen's music: channel 1, looping for ever, at the music volume.
     void playMusic(SoundId id);
-    double musicVolume() const { return app_.cache.getNumber("bgmvol", kMusicOn); }
+    double musicVolume() const { return field::musicVolume.read(app_.cache); }
 
     void goTo(const std::string& scene, TimeMs fade = kSceneFade) {
         app_.engine.scenes.gotoScene(scene, fade);

@@ -1,5 +1,6 @@
 #include "automation/driver.h"
 
+#include "app/cache_fields.h"
 #include "store/record_store.h"
 
 #include <chrono>
@@ -244,6 +245,11 @@ answers {"error": "..."}, the script goes on, and the exit status is 1.
   scene                 the current scene and overlay      -> {"scene": NAME, "overlay": NAME|null}
   cache [FIELD]         one shared-cache field, or all                     -> {FIELD: value}
   set FIELD JSON        write a shared-cache field                         -> {"ok": true}
+                        a value outside the field's valid values (or a name that is no
+                        field) is stored all the same, but answers an error that names the
+                        valid values and the default every read gives instead, e.g.
+                        set playerchoice 10 -> {"error": "stored, but playerchoice takes a
+                        whole number 0..9; it reads as 1"}
   objects               the visible display tree, back to front (drawing order); each entry has
                         name (if any), kind, x, y (centre on the stage), xScale, yScale, alpha
                         (through its parents), depth, and sequence/frame/sheet for sprites,
@@ -348,7 +354,15 @@ json Driver::execute(const std::string& rawLine) {
         json v = json::parse(text, nullptr, false);
         if (f.empty() || v.is_discarded())
             return error("usage: set FIELD JSON (the value must be JSON, e.g. 3, \"Story\", true)");
+        // The cache takes any value, as from a peer; a value no read would take is stored all
+        // the same, and the answer says so.
         game_.cache().set(f, v);
+        const field::FieldRule* rule = field::findField(f);
+        if (!rule)
+            return error("stored, but \"" + f + "\" is no shared-cache field");
+        if (!rule->accepts(v))
+            return error("stored, but " + f + " takes " + rule->takes + "; it reads as " +
+                         rule->fallback.dump());
         answer = {{"ok", true}};
     } else if (cmd == "objects") {
         answer = {{"objects", objects()}};

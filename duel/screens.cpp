@@ -1,5 +1,6 @@
 #include "duel/screens.h"
 
+#include "app/cache_fields.h"
 #include "app/game.h"
 #include "app/scene_names.h"
 #include "duel/screen/computer_opponent.h"
@@ -10,7 +11,7 @@ namespace tov {
 void registerDuelScenes(Game& game) {
     game.registerScene(scenes::kSinglePlayerDuel, [](AppContext& app) -> std::unique_ptr<Scene> {
         const duel::DuelConfig config = duel::singlePlayerConfig(app.cache, app.engine.random);
-        const rules::AiSkill skill{rules::aiAccuracy(app.cache.getInt("enemyai", 6)),
+        const rules::AiSkill skill{rules::aiAccuracy(field::enemyAi.read(app.cache)),
                                    config.difficulty};
         return std::make_unique<duel::DuelScreen>(
             app, config,

@@ -1,5 +1,6 @@
 #include "online/screens.h"
 
+#include "app/cache_fields.h"
 #include "app/game.h"
 #include "app/scene_names.h"
 #include "duel/screen/duel_screen.h"
@@ -19,8 +20,8 @@ void registerOnlineScenes(Game& game) {
         return std::make_unique<online::KeypadOverlay>(app);
     });
     game.registerScene(scenes::kNetworkedDuel, [](AppContext& app) -> std::unique_ptr<Scene> {
-        online::PeerLink peer{app.cache.getText("clientid"), app.cache.getText("enemyid"),
-                              app.cache.getText("channel")};
+        online::PeerLink peer{field::clientId.read(app.cache), field::enemyId.read(app.cache),
+                              field::channel.read(app.cache)};
         return std::make_unique<duel::DuelScreen>(
             app, online::networkedConfig(app.cache),
             std::make_unique<online::PeerOpponent>(

@@ -1,5 +1,6 @@
 #include "duel/screen/duel_config.h"
 
+#include "app/cache_fields.h"
 #include "app/tovcache.h"
 #include "duel/rules/roster.h"
 #include "engine/core/random.h"
@@ -8,22 +9,14 @@
 
 namespace tov::duel {
 
-namespace {
-int orDefault(int value, int lo, int hi, int fallback) {
-    return value >= lo && value <= hi ? value : fallback;
-}
-} // namespace
-
 DuelConfig singlePlayerConfig(const TovCache& cache, Random& random) {
     DuelConfig c;
-    // A value the set-up screens never leave (a script's mistake) falls back to the default.
-    c.playerCharacter = orDefault(cache.getInt("playerchoice"), 1, rules::kCharacterCount, 1);
-    c.stage = orDefault(cache.getInt("stage"), 1, 6, 1);
-    c.difficulty = orDefault(cache.getInt("difficulty"), 1, 3, 3);
-    const bool story = cache.getText("gamemode") == "Story";
+    c.playerCharacter = field::playerCharacter.read(cache);
+    c.stage = field::duelStage.read(cache);
+    c.difficulty = field::singlePlayerDifficulty.read(cache);
+    const bool story = field::gameMode.read(cache) == field::GameMode::Story;
     if (story) {
-        c.enemyCharacter =
-            orDefault(cache.getInt("slot" + std::to_string(c.stage)), 1, rules::kCharacterCount, 5);
+        c.enemyCharacter = field::storySlots[static_cast<size_t>(c.stage - 1)].read(cache);
     } else {
         do {
             c.enemyCharacter = random.range(1, rules::kCharacterCount);

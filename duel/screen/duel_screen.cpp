@@ -1,5 +1,6 @@
 #include "duel/screen/duel_screen.h"
 
+#include "app/cache_fields.h"
 #include "app/catalogue/catalogue.h"
 #include "app/scene_names.h"
 #include "duel/screen/duel_view.h"
@@ -503,10 +504,10 @@ void DuelScreen::showBanner(bool victory) {
         counters_.finish(victory, config_.difficulty, duel_.player.currSP, config_.scoring);
     result.lastPicks = lastPlayerPicks_;
     TovCache& c = cache();
-    c.set("combatScore", result.scores.combatScore);
-    c.set("spellScore", result.scores.spellScore);
-    c.set("comboScore", result.scores.comboScore);
-    c.set("techniqueScore", result.scores.techniqueScore);
+    field::combatScore.write(c, result.scores.combatScore);
+    field::spellScore.write(c, result.scores.spellScore);
+    field::comboScore.write(c, result.scores.comboScore);
+    field::techniqueScore.write(c, result.scores.techniqueScore);
     if (victory && config_.growStoryTotals) {
         addStoryTotals(c, result.scores);
     }

@@ -1,5 +1,6 @@
 #include "duel/screen/single_player_end.h"
 
+#include "app/cache_fields.h"
 #include "app/scene_names.h"
 #include "app/tovcache.h"
 #include "store/record_store.h"
@@ -10,10 +11,11 @@
 namespace tov::duel {
 
 namespace {
-constexpr int kStoryStages = 6;
+using field::GameMode;
+
 constexpr int kGuardian = 1;
 
-// Cache values may come from a script; a counter stops at the largest int rather than wrap.
+// Totals may come from a script; one stops at the largest int rather than wrap.
 int grown(int value, int by) {
     return static_cast<int>(std::min<long long>(INT_MAX, static_cast<long long>(value) + by));
 }
@@ -36,18 +38,20 @@ store::DuelRecord recordOf(const SinglePlayerDuel& duel, const std::string& game
 std::string recordSinglePlayerDuel(TovCache& cache, store::RecordStore& records,
                                    const SinglePlayerDuel& duel, bool victory,
                                    const rules::FinalScores& scores) {
-    if (cache.getText("gamemode") != "Story") {
-        records.recordDuel(recordOf(duel, "Single Battle", duel.stage, victory, scores));
+    if (field::gameMode.read(cache) != GameMode::Story) {
+        records.recordDuel(
+            recordOf(duel, field::text(GameMode::SingleBattle), duel.stage, victory, scores));
         return scenes::kSinglePlayerResults;
     }
     if (!victory) {
         return scenes::kContinue;
     }
     const int stage = duel.stage + 1;
-    cache.set("stage", stage);
-    cache.set("enemyai", grown(cache.getInt("enemyai"), 1));
-    if (stage > kStoryStages) {
-        records.recordDuel(recordOf(duel, "Story", kStoryStages, true, scores));
+    field::stage.write(cache, stage);
+    field::enemyAi.write(cache, field::enemyAi.read(cache) + 1);
+    if (stage > field::kStageCount) {
+        records.recordDuel(
+            recordOf(duel, field::text(GameMode::Story), field::kStageCount, true, scores));
         if (duel.difficulty == kGuardian) {
             records.recordAchievement(duel.timeStamp);
         }
@@ -56,11 +60,11 @@ std::string recordSinglePlayerDuel(TovCache& cache, store::RecordStore& records,
 }
 
 void addStoryTotals(TovCache& cache, const rules::FinalScores& scores) {
-    for (const auto& [field, add] : {std::pair{"smcombatScore", scores.combatScore},
-                                     {"smspellScore", scores.spellScore},
-                                     {"smcomboScore", scores.comboScore},
-                                     {"smtechniqueScore", scores.techniqueScore}}) {
-        cache.set(field, grown(cache.getInt(field), add));
+    for (const auto& [total, add] : {std::pair{field::smCombatScore, scores.combatScore},
+                                     {field::smSpellScore, scores.spellScore},
+                                     {field::smComboScore, scores.comboScore},
+                                     {field::smTechniqueScore, scores.techniqueScore}}) {
+        total.write(cache, grown(total.read(cache), add));
     }
 }
 

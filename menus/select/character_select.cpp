@@ -1,5 +1,6 @@
 #include "menus/select/character_select.h"
 
+#include "app/cache_fields.h"
 #include "app/catalogue/catalogue.h"
 #include "menus/select/loading_screen.h"
 #include "menus/select/story_opponents.h"
@@ -26,7 +27,7 @@ void CharacterSelect::build() {
         // A set-up music no loading screen has released yet is not kept twice.
         releaseSetupMusic(app());
         bgm = audio().load(music);
-        cache().set("BGM", bgm);
+        field::setUpMusic.write(cache(), bgm);
     } else {
         bgm = loadSound(music);
     }
@@ -34,7 +35,7 @@ void CharacterSelect::build() {
     if (!setup_.preload.empty())
         engine().scenes.loadScene(setup_.preload);
 
-    remcustos = setup_.lockFinalFoe && !cache().getBool("wonthegame");
+    remcustos = setup_.lockFinalFoe && !field::wonTheGame.read(cache());
     std::vector<const Asset*> pictures;
     for (int character : setup_.characters) {
         bool locked = remcustos && character == kFinalFoe;
@@ -59,7 +60,7 @@ void CharacterSelect::confirm() {
         turnState = true;
         return;
     }
-    cache().set("playerchoice", shownCharacter());
+    field::playerChoice.write(cache(), shownCharacter());
     playConfirmSound();
     after(kConfirmDelay, [this] { setup_.leave(app()); });
 }

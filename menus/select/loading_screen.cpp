@@ -1,5 +1,6 @@
 #include "menus/select/loading_screen.h"
 
+#include "app/cache_fields.h"
 #include "app/catalogue/catalogue.h"
 #include "app/scene_names.h"
 
@@ -13,8 +14,8 @@ constexpr TimeMs kShownFor = 3000;
 void LoadingScreen::build() {
     discardOthers();
     engine().scenes.loadScene(scenes::kSinglePlayerDuel);
-    Image* picture = display().newImage(root(), assets::loadingPicture(cache().getInt("stage", 1)),
-                                        kStageW / 2, kStageH / 2);
+    Image* picture = display().newImage(
+        root(), assets::loadingPicture(field::duelStage.read(cache())), kStageW / 2, kStageH / 2);
     picture->name = "loadingPicture";
     audio().fadeOut(0, kSilenceFade);
     after(kShownFor, [this] { goTo(scenes::kSinglePlayerDuel); });
@@ -26,11 +27,11 @@ void LoadingScreen::tearDown() {
 }
 
 void releaseSetupMusic(AppContext& app) {
-    const int music = app.cache.getInt("BGM");
+    const SoundId music = field::setUpMusic.read(app.cache);
     if (music == 0)
         return;
-    app.engine.audio.release(static_cast<SoundId>(music));
-    app.cache.set("BGM", nullptr);
+    app.engine.audio.release(music);
+    field::setUpMusic.clear(app.cache);
 }
 
 } // namespace tov

@@ -1,5 +1,6 @@
 #include "menus/select/screens.h"
 
+#include "app/cache_fields.h"
 #include "app/scene_names.h"
 #include "menus/select/character_select.h"
 #include "menus/select/loading_screen.h"
@@ -35,8 +36,8 @@ CharacterSelectSetup online() {
             .preload = scenes::kNetworkedDuel,
             .leave = [](AppContext& app) {
                 // A Direct Link join has no room code yet: it is typed next.
-                bool join = app.cache.getText("gamemode") == "Direct Link" &&
-                            app.cache.getText("channel").empty();
+                bool join = field::gameMode.read(app.cache) == field::GameMode::DirectLink &&
+                            field::channel.read(app.cache).empty();
                 goNow(app, join ? scenes::kRoomCode : scenes::kLobby);
             }};
 }
@@ -48,11 +49,11 @@ CharacterSelectSetup story() {
             .preload = "",
             .leave = [](AppContext& app) {
                 auto slots =
-                    drawStoryOpponents(app.engine.random, app.cache.getInt("playerchoice"));
+                    drawStoryOpponents(app.engine.random, field::playerCharacter.read(app.cache));
                 for (int i = 0; i < kStoryStages; ++i)
-                    app.cache.set("slot" + std::to_string(i + 1), slots[i]);
-                app.cache.set("enemyai", 1);
-                app.cache.set("continues", app.cache.getInt("difficulty"));
+                    field::storySlots[i].write(app.cache, slots[i]);
+                field::enemyAi.write(app.cache, 1);
+                field::continues.write(app.cache, field::singlePlayerDifficulty.read(app.cache));
                 app.engine.audio.fadeOut(1, kStoryMusicFade);
                 app.engine.scenes.gotoScene(scenes::kStoryIntro, kSceneFade);
             }};

@@ -1,12 +1,12 @@
 #include "menus/select/stage_select.h"
 
+#include "app/cache_fields.h"
 #include "app/catalogue/catalogue.h"
 #include "app/scene_names.h"
 
 namespace tov {
 
 namespace {
-constexpr int kStages = 6;
 constexpr TimeMs kConfirmDelay = 2000;
 } // namespace
 
@@ -19,14 +19,14 @@ StageSelect::StageSelect(AppContext& app)
 void StageSelect::build() {
     beginBuild();
     std::vector<const Asset*> pictures;
-    for (int stage = 1; stage <= kStages; ++stage)
+    for (int stage = 1; stage <= field::kStageCount; ++stage)
         pictures.push_back(&assets::stageSelectPage(stage));
-    buildPages(pictures, random().range(1, kStages));
+    buildPages(pictures, random().range(1, field::kStageCount));
 }
 
 void StageSelect::confirm() {
     turnState = false;
-    cache().set("stage", currSelect());
+    field::stage.write(cache(), currSelect());
     playConfirmSound();
     after(kConfirmDelay, [this] { goTo(scenes::kLoading, 0); });
 }

@@ -1,5 +1,6 @@
 #include "menus/story/continue_screen.h"
 
+#include "app/cache_fields.h"
 #include "app/catalogue/catalogue.h"
 #include "app/scene_names.h"
 #include "menus/story/cutscene.h"
@@ -50,9 +51,9 @@ class ContinueScreen : public Cutscene {
         gameOverPicture_->name = "gameover";
         gameOverPicture_->visible = false;
 
-        const int continues = cache().getInt("continues", 0);
-        if (continues >= 1) {
-            for (const HeartPlace& place : heartRow(continues)) {
+        continues_ = field::continues.read(cache());
+        if (continues_ >= 1) {
+            for (const HeartPlace& place : heartRow(continues_)) {
                 Sprite* heart = display().newSprite(root(), assets::heart(), place.x, kHeartY);
                 heart->name = place.name;
                 heart->setSequence(place.sequence);
@@ -67,7 +68,7 @@ class ContinueScreen : public Cutscene {
         no->name = "noHitZone";
         cover_ = fullScreenCover(display(), root(), Color{0, 0, 0}, "fsTransOut");
 
-        turnState = continues >= 1;
+        turnState = continues_ >= 1;
         if (!turnState)
             gameOver();
     }
@@ -84,8 +85,7 @@ class ContinueScreen : public Cutscene {
         }
         after(kHeartStops, [this] {
             tween(cover_.get(), TweenTo{.alpha = 1, .time = 500, .onComplete = [this] {
-                                            cache().set("continues",
-                                                        cache().getInt("continues", 1) - 1);
+                                            field::continues.write(cache(), continues_ - 1);
                                             goTo(scenes::kLoading);
                                         }});
         });
@@ -115,6 +115,7 @@ class ContinueScreen : public Cutscene {
         after(kGameOverHold, [this] { goTo(scenes::kTitle); });
     }
 
+    int continues_ = 0; // left when the screen was built
     SoundId finalHit_ = 0, error_ = 0;
     Ref<Image> continuePicture_, gameOverPicture_;
     Ref<Rect> cover_;

@@ -1,11 +1,10 @@
 #include "menus/story/story_ending.h"
 
+#include "app/cache_fields.h"
 #include "app/catalogue/catalogue.h"
 #include "app/scene_names.h"
-#include "duel/rules/roster.h"
 #include "menus/story/cutscene.h"
 
-#include <algorithm>
 #include <string>
 
 namespace tov {
@@ -49,7 +48,7 @@ class StoryEnding : public Cutscene {
         Rect* flash = fullScreenCover(display(), root(), Color{255, 255, 255}, "flash");
         dark_ = dark;
 
-        character_ = std::clamp(cache().getInt("playerchoice", 1), 1, rules::kCharacterCount);
+        character_ = field::playerCharacter.read(cache());
         strike('a');
         eclipse->setSequence("event");
         eclipse->play();

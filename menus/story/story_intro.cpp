@@ -1,5 +1,6 @@
 #include "menus/story/story_intro.h"
 
+#include "app/cache_fields.h"
 #include "app/catalogue/catalogue.h"
 #include "app/scene_names.h"
 #include "menus/story/cutscene.h"
@@ -89,7 +90,7 @@ class StoryIntro : public Cutscene {
     void leaveForFirstStage() {
         audio().fadeOut(1, kMusicFadeOut);
         tween(&root(), TweenTo{.alpha = 0, .time = kScreenFadeOut, .onComplete = [this] {
-                                   cache().set("stage", kFirstStage);
+                                   field::stage.write(cache(), kFirstStage);
                                    goTo(scenes::kLoading);
                                }});
     }

@@ -7,6 +7,7 @@ namespace tov::title {
 namespace {
 
 using L = EntryLeadsTo;
+using field::GameMode;
 
 const std::array<MenuPageInfo, kPageCount> kPages{{
     {"select",
@@ -20,12 +21,12 @@ const std::array<MenuPageInfo, kPageCount> kPages{{
          {.label = "story",
           .leadsTo = L::Page,
           .page = kDifficultyPage,
-          .gamemode = "Story",
+          .gamemode = GameMode::Story,
           .sceneJump = scenes::kStoryCharSelect},
          {.label = "singlebattle",
           .leadsTo = L::Page,
           .page = kDifficultyPage,
-          .gamemode = "Single Battle",
+          .gamemode = GameMode::SingleBattle,
           .enemyai = 6,
           .sceneJump = scenes::kCharSelect},
          {.label = "1pstat", .leadsTo = L::Scene, .scene = scenes::kSinglePlayerStatistics},
@@ -42,7 +43,7 @@ const std::array<MenuPageInfo, kPageCount> kPages{{
          {.label = "matchmaking",
           .leadsTo = L::Scene,
           .scene = scenes::kOnlineCharSelect,
-          .gamemode = "Matchmaking",
+          .gamemode = GameMode::Matchmaking,
           .difficulty = 5},
          {.label = "2pstats", .leadsTo = L::Scene, .scene = scenes::kOnlineStatistics},
      }}},
@@ -51,12 +52,12 @@ const std::array<MenuPageInfo, kPageCount> kPages{{
          {.label = "join",
           .leadsTo = L::Scene,
           .scene = scenes::kOnlineCharSelect,
-          .gamemode = "Direct Link",
+          .gamemode = GameMode::DirectLink,
           .difficulty = 4},
          {.label = "host",
           .leadsTo = L::Scene,
           .scene = scenes::kOnlineCharSelect,
-          .gamemode = "Direct Link",
+          .gamemode = GameMode::DirectLink,
           .difficulty = 4,
           .hostsRoom = true},
          {},
@@ -73,14 +74,14 @@ const MenuPageInfo& menuPage(int page) {
 
 void applyEntryFields(const MenuEntry& entry, TovCache& cache, std::string& sceneJump,
                       const std::string& roomCode) {
-    if (entry.gamemode)
-        cache.set("gamemode", entry.gamemode);
+    if (entry.gamemode != GameMode::None)
+        field::gameMode.write(cache, entry.gamemode);
     if (entry.difficulty)
-        cache.set("difficulty", entry.difficulty);
+        field::difficulty.write(cache, entry.difficulty);
     if (entry.enemyai)
-        cache.set("enemyai", entry.enemyai);
+        field::enemyAi.write(cache, entry.enemyai);
     if (entry.hostsRoom)
-        cache.set("channel", roomCode);
+        field::channel.write(cache, roomCode);
     if (entry.sceneJump)
         sceneJump = entry.sceneJump;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/cache_fields.h"
 #include "app/tovcache.h"
 
 #include <array>
@@ -27,13 +28,13 @@ enum class EntryLeadsTo {
 };
 
 // One entry: its label on the menu sheet, the shared-cache fields it sets and where it leads.
-// Fields left at their "none" value (null text, 0) are not written.
+// Fields left at their "none" value (GameMode::None, 0) are not written.
 struct MenuEntry {
     const char* label = nullptr; // null: a place that shows `blank` and takes no taps
     EntryLeadsTo leadsTo = EntryLeadsTo::Page;
     int page = 0;
     const char* scene = nullptr;
-    const char* gamemode = nullptr;
+    field::GameMode gamemode = field::GameMode::None;
     int difficulty = 0;
     int enemyai = 0;
     const char* sceneJump = nullptr;

@@ -14,8 +14,6 @@ namespace {
 
 using namespace title;
 
-constexpr double kMusicOff = 0;
-
 // Where things stand on the stage.
 constexpr double kMenuX = 250;
 constexpr double kHeaderY = 145;
@@ -77,14 +75,17 @@ class TitleScreen : public Screen {
   private:
     void resetCache() {
         TovCache& c = cache();
-        c.set("gamemode", "");
-        for (const char* field : {"stage", "difficulty", "playerchoice", "enemyai", "combatScore",
-                                  "spellScore", "comboScore", "techniqueScore", "smcombatScore",
-                                  "smspellScore", "smcomboScore", "smtechniqueScore"})
-            c.set(field, 0);
-        c.set("enemychoice", 8);
-        c.set("channel", "");
-        c.set("enemyid", "");
+        field::gameMode.write(c, field::GameMode::None);
+        for (const field::WholeField& f :
+             {field::stage, field::difficulty, field::playerChoice, field::enemyAi})
+            f.write(c, 0);
+        for (const field::ScoreFields& scores : {field::kScores, field::kStoryTotals}) {
+            for (const field::WholeField& f : scores)
+                f.write(c, 0);
+        }
+        field::enemyChoice.write(c, 8);
+        field::channel.write(c, "");
+        field::enemyId.write(c, "");
     }
 
     // Tables, the achievement flag and the client id; the id is drawn and stored only when
@@ -93,15 +94,15 @@ class TitleScreen : public Screen {
     void openStore() {
         store_.emplace(device().documentsDir);
         store_->createTables();
-        cache().set("wonthegame", store_->countAchievements() > 0);
+        field::wonTheGame.write(cache(), store_->countAchievements() > 0);
         store::StoredClientId stored = store_->readClientId();
-        if (!store_->isOpen() && cache().has("clientid"))
+        if (!store_->isOpen() && field::clientId.written(cache()))
             return;
         if (stored.rows == 0 || stored.keyId.empty()) {
             stored.keyId = store::generateClientId(random());
             store_->storeClientId(recordTimestamp_, stored.keyId);
         }
-        cache().set("clientid", stored.keyId);
+        field::clientId.write(cache(), stored.keyId);
     }
 
     void buildObjects() {
@@ -135,7 +136,7 @@ class TitleScreen : public Screen {
         musicToggle_ = d.newSprite(root(), assets::musicToggle(), kMusicX, kMusicY);
         musicToggle_->name = "musicToggle";
         musicToggle_->alpha = 0;
-        musicToggle_->setSequence(musicVolume() == kMusicOff ? "off" : "on");
+        musicToggle_->setSequence(musicVolume() == field::kMusicOff ? "off" : "on");
         overlayTapZone(*musicToggle_, [this] { return toggleMusic(); });
 
         fsBlackTop_ = d.newRect(root(), kStageW / 2, kStageH / 2, kStageW, kStageH, Color{}, 0);
@@ -335,10 +336,10 @@ class TitleScreen : public Screen {
     bool toggleMusic() {
         if (!cornerButtonsShown_)
             return false;
-        const bool turnOff = musicVolume() == kMusicOn;
-        const double volume = turnOff ? kMusicOff : kMusicOn;
+        const bool turnOff = musicVolume() == field::kMusicOn;
+        const double volume = turnOff ? field::kMusicOff : field::kMusicOn;
         musicToggle_->setSequence(turnOff ? "off" : "on");
-        cache().set("bgmvol", volume);
+        field::musicVolume.write(cache(), volume);
         audio().setVolume(1, volume);
         return true;
     }

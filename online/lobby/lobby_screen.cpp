@@ -1,5 +1,6 @@
 #include "online/lobby/lobby_screen.h"
 
+#include "app/cache_fields.h"
 #include "app/catalogue/catalogue.h"
 #include "app/game_social_network.h"
 #include "app/scene_names.h"
@@ -32,11 +33,11 @@ void LobbyScreen::build() {
     errorSound_ = loadSound(assets::sounds::uiError());
     connectSound_ = loadSound(assets::sounds::mpConnect());
 
-    const std::string cachedChannel = cache().getText("channel");
-    const bool directLink = cache().getText("gamemode") == "Direct Link";
-    lobby_ =
-        std::make_shared<LobbyProtocol>(cache().getText("clientid"), cache().getInt("playerchoice"),
-                                        cache().getText("enemyid"), random());
+    const std::string cachedChannel = field::channel.read(cache());
+    const bool directLink = field::gameMode.read(cache()) == field::GameMode::DirectLink;
+    lobby_ = std::make_shared<LobbyProtocol>(field::clientId.read(cache()),
+                                             field::playerCharacter.read(cache()),
+                                             field::enemyId.read(cache()), random());
     link_ = makeRelayLink(settings());
     buildView(directLink ? cachedChannel : "");
 
@@ -109,8 +110,17 @@ void LobbyScreen::apply(const LobbyEffects& fx) {
         if (link_)
             link_->publish(m);
     }
-    for (const auto& [field, value] : fx.cacheWrites)
-        cache().set(field, value);
+    const LobbyCacheWrites& w = fx.cacheWrites;
+    if (w.enemyId)
+        field::enemyId.write(cache(), *w.enemyId);
+    if (w.stage)
+        field::stage.write(cache(), *w.stage);
+    if (w.channel)
+        field::channel.write(cache(), *w.channel);
+    if (w.playerStarts)
+        field::playerStart.write(cache(), *w.playerStarts);
+    if (w.enemyCharacter)
+        field::enemyChoice.write(cache(), *w.enemyCharacter);
     if (fx.status)
         status_->setText(*fx.status);
     if (fx.connectSound)

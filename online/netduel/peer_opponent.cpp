@@ -1,13 +1,10 @@
 #include "online/netduel/peer_opponent.h"
 
+#include "app/cache_fields.h"
 #include "app/scene_names.h"
 #include "app/tovcache.h"
-#include "duel/rules/roster.h"
 #include "engine/display/display.h"
-#include "online/protocol/lobby_protocol.h"
 #include "online/relay_connection.h"
-
-#include <algorithm>
 
 namespace tov::online {
 
@@ -20,18 +17,18 @@ DuelScores scoresOf(const rules::FinalScores& s) {
 }
 
 DuelScores cachedScores(const TovCache& cache) {
-    return {cache.getInt("combatScore"), cache.getInt("spellScore"), cache.getInt("comboScore"),
-            cache.getInt("techniqueScore")};
+    return {field::combatScore.read(cache), field::spellScore.read(cache),
+            field::comboScore.read(cache), field::techniqueScore.read(cache)};
 }
 } // namespace
 
 duel::DuelConfig networkedConfig(const TovCache& cache) {
     duel::DuelConfig c;
-    c.playerCharacter = std::clamp(cache.getInt("playerchoice", 1), 1, rules::kCharacterCount);
-    c.enemyCharacter = std::clamp(cache.getInt("enemychoice", 8), 1, rules::kCharacterCount);
-    c.stage = std::clamp(cache.getInt("stage", 1), 1, kStageCount);
-    c.difficulty = cache.getInt("difficulty", 5);
-    c.playerStarts = cache.getBool("playerstart");
+    c.playerCharacter = field::playerCharacter.read(cache);
+    c.enemyCharacter = field::enemyChoice.read(cache);
+    c.stage = field::duelStage.read(cache);
+    c.difficulty = field::difficulty.read(cache);
+    c.playerStarts = field::playerStart.read(cache);
     c.countdownSeconds = 12;
     c.cardBackFrame = duel::kNetworkedCardBack;
     c.opponentUsesPvpSheet = true;
@@ -103,10 +100,10 @@ void PeerOpponent::onMessage(const nlohmann::json& message) {
     if (in.scoresArrived) {
         const DuelScores& s = *lockstep_.opponentScores();
         TovCache& cache = duel().cache();
-        cache.set("ecombatScore", s.combat);
-        cache.set("espellScore", s.spell);
-        cache.set("ecomboScore", s.combo);
-        cache.set("etechniqueScore", s.technique);
+        field::eCombatScore.write(cache, s.combat);
+        field::eSpellScore.write(cache, s.spell);
+        field::eComboScore.write(cache, s.combo);
+        field::eTechniqueScore.write(cache, s.technique);
         recordWhenBothScoresAreIn();
     }
 }
@@ -160,7 +157,8 @@ void PeerOpponent::startRepeats() {
 
 void PeerOpponent::duelDecided(const duel::DuelResult& result) {
     ownResult_ = result;
-    duel().cache().set("mpoutcome", result.victory ? "V" : "D");
+    field::onlineOutcome.write(duel().cache(),
+                               result.victory ? field::Outcome::Victory : field::Outcome::Defeat);
     std::optional<int> hpV;
     if (result.victory)
         hpV = result.lastPicks.hpVal;
@@ -184,9 +182,9 @@ void PeerOpponent::recordWhenBothScoresAreIn() {
     r.timestamp = duel().timeStamp();
     r.playerchar = state.player.character;
     r.enemychar = state.enemy.character;
-    r.gamemode = cache.getText("gamemode");
-    r.difficulty = cache.getInt("difficulty");
-    r.stage = cache.getInt("stage");
+    r.gamemode = field::text(field::gameMode.read(cache));
+    r.difficulty = field::difficulty.read(cache);
+    r.stage = field::duelStage.read(cache);
     r.outcome.assign(1, ownResult_->victory ? 'V' : 'D');
     r.scores = {own.combat, own.spell, own.combo, own.technique};
     r.opponentScores = store::ScoreSet{theirs.combat, theirs.spell, theirs.combo, theirs.technique};

@@ -76,7 +76,7 @@ void LobbyProtocol::contact(const std::string& sender, LobbyEffects& fx) {
     fx.connectSound = true;
     enemyId_ = sender;
     agreement_ = Agreement::None;
-    fx.cacheWrites.emplace_back("enemyid", sender);
+    fx.cacheWrites.enemyId = sender;
 }
 
 void LobbyProtocol::heardBroadcast(const std::string& sender, LobbyEffects& fx) {
@@ -118,9 +118,9 @@ void LobbyProtocol::becomeHost(LobbyEffects& fx) {
     if (privateChannel_.empty())
         privateChannel_ = store::drawPrivateChannel(random_);
     const int stage = random_.range(1, kStageCount);
-    fx.cacheWrites.emplace_back("stage", stage);
-    fx.cacheWrites.emplace_back("channel", privateChannel_);
-    fx.cacheWrites.emplace_back("playerstart", true);
+    fx.cacheWrites.stage = stage;
+    fx.cacheWrites.channel = privateChannel_;
+    fx.cacheWrites.playerStarts = true;
     auto host = answer("host");
     host["stage"] = stage;
     host["channel"] = privateChannel_;
@@ -138,10 +138,10 @@ void LobbyProtocol::heardHost(const nlohmann::json& msg, LobbyEffects& fx) {
         return;
     fx.status = lobbytext::kConfigured;
     agreement_ = Agreement::Joining;
-    fx.cacheWrites.emplace_back("stage", *stage);
-    fx.cacheWrites.emplace_back("enemychoice", *enemy);
-    fx.cacheWrites.emplace_back("playerstart", false);
-    fx.cacheWrites.emplace_back("channel", *channel);
+    fx.cacheWrites.stage = *stage;
+    fx.cacheWrites.enemyCharacter = *enemy;
+    fx.cacheWrites.playerStarts = false;
+    fx.cacheWrites.channel = *channel;
     auto client = answer("client");
     client["enemy"] = playerChoice_;
     fx.publish.push_back(std::move(client));
@@ -153,7 +153,7 @@ void LobbyProtocol::heardClient(const nlohmann::json& msg, LobbyEffects& fx) {
         return;
     fx.status = lobbytext::kStarting;
     startFlag_ = true;
-    fx.cacheWrites.emplace_back("enemychoice", *enemy);
+    fx.cacheWrites.enemyCharacter = *enemy;
     fx.publish.push_back(answer("ready"));
     scheduleStart(kHostStartDelayMs, fx);
 }

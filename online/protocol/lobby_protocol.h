@@ -42,11 +42,24 @@ std::string meetingChannel(const std::string& cachedChannel);
 // "true" when a draw of 1..100000 is above 5000, so "true" comes up 19 times in 20.
 std::string drawHostCoin(Random& random);
 
+// What the lobby learnt or settled for the duel, for the screen to put into the shared cache;
+// only what is set is written.
+struct LobbyCacheWrites {
+    std::optional<std::string> enemyId; // `enemyid`
+    std::optional<int> stage;           // `stage`
+    std::optional<std::string> channel; // `channel`, the duel's private channel
+    std::optional<bool> playerStarts;   // `playerstart`
+    std::optional<int> enemyCharacter;  // `enemychoice`
+    bool empty() const {
+        return !enemyId && !stage && !channel && !playerStarts && !enemyCharacter;
+    }
+};
+
 // What one message or tick asks of the screen.
 struct LobbyEffects {
-    std::vector<nlohmann::json> publish;                             // in order
-    std::optional<std::string> status;                               // the last text shown
-    std::vector<std::pair<std::string, nlohmann::json>> cacheWrites; // shared cache fields
+    std::vector<nlohmann::json> publish; // in order
+    std::optional<std::string> status;   // the last text shown
+    LobbyCacheWrites cacheWrites;
     bool connectSound = false;
     bool errorSound = false;
     std::optional<int> countdownShown; // the search countdown's digits show this

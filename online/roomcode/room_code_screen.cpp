@@ -1,5 +1,6 @@
 #include "online/roomcode/room_code_screen.h"
 
+#include "app/cache_fields.h"
 #include "app/catalogue/catalogue.h"
 #include "app/scene_names.h"
 
@@ -142,7 +143,7 @@ void RoomCodeScreen::tapOk() {
         pressButton(okButton_, "okPress");
         return;
     }
-    cache().set("channel", code_);
+    field::channel.write(cache(), code_);
     turnStateOn_ = false;
     playSound(selectSound_);
     pressButton(okButton_, "okPress");

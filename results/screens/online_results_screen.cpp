@@ -14,20 +14,22 @@ constexpr TimeMs kOkLeaveMs = 1700;
 
 // One half of the screen: where its pieces stand and which cache fields feed it.
 struct SideLayout {
-    bool own;           // this device's player: mirrored portrait, audible count-up
-    const char* owner;  // prefix of the side's object names
-    const char* prefix; // of the score fields
-    const char* characterField;
+    bool own;          // this device's player: mirrored portrait, audible count-up
+    const char* owner; // prefix of the side's object names
+    const field::WholeField* character;
+    const field::ScoreFields* scores;
     double portraitX;
     double scoresX;
     double totalX;
     double medalFromX, medalToX;
     int (*medalFor)(int rank);
 };
-constexpr SideLayout kPlayerSide{true, "player", "", "playerchoice",   100, 175,
-                                 130,  0,        60, onlinePlayerMedal};
-constexpr SideLayout kOpponentSide{false, "enemy", "e", "enemychoice", 380,
-                                   305,   350,     480, 420,           onlineOpponentMedal};
+constexpr SideLayout kPlayerSide{
+    true, "player", &field::playerCharacter, &field::kScores, 100, 175, 130,
+    0,    60,       onlinePlayerMedal};
+constexpr SideLayout kOpponentSide{
+    false, "enemy", &field::enemyChoice, &field::kOpponentScores, 380, 305, 350,
+    480,   420,     onlineOpponentMedal};
 constexpr double kPortraitY = 168, kTotalY = 250, kMedalY = 100;
 constexpr std::array<double, 4> kScoreRows{138, 160, 182, 204};
 
@@ -49,7 +51,7 @@ class OnlineResultsScreen final : public ResultsScreen {
         discardOthers();
         loadTallySounds();
 
-        victory_ = cache().getText("mpoutcome") == "V";
+        victory_ = field::onlineOutcome.read(cache()) == field::Outcome::Victory;
         display()
             .newImage(root(), assets::onlineResultsBackground(), kStageW / 2, kStageH / 2)
             ->name = "background";
@@ -60,10 +62,12 @@ class OnlineResultsScreen final : public ResultsScreen {
         buildSide(sides_[0], kPlayerSide, victory_, [] {});
 
         shareButton_ = addLongButton(240, 295, "ShareStart", "shareButton", [this] {
-            sharePhoto({shareButton_,
-                        {shareButton_},
-                        buttonSound,
-                        shareMessage("2 Player " + cache().getText("gamemode") + " score")});
+            sharePhoto(
+                {shareButton_,
+                 {shareButton_},
+                 buttonSound,
+                 shareMessage("2 Player " +
+                              std::string(field::text(field::gameMode.read(cache()))) + " score")});
         });
         addWatermark();
         addOkZone([this] { ok(); });
@@ -82,7 +86,7 @@ class OnlineResultsScreen final : public ResultsScreen {
     // `playerSide` / `enemySide`: the portrait, the four scores, the total and the medal of one
     // player, with the side's count-up; `arrived` runs when its medal is in place.
     void buildSide(Side& side, const SideLayout& layout, bool won, std::function<void()> arrived) {
-        const int character = cache().getInt(layout.characterField, 1);
+        const int character = layout.character->read(cache());
         const std::string owner = layout.owner;
         Sprite* portrait = display().newSprite(
             root(), layout.own ? assets::figure(character) : assets::opponentFigure(character),
@@ -93,8 +97,8 @@ class OnlineResultsScreen final : public ResultsScreen {
         if (won)
             portrait->play();
 
-        for (size_t i = 0; i < kScoreFields.size(); ++i)
-            side.scores.values[i] = cachedScore(layout.prefix + std::string(kScoreFields[i]));
+        for (size_t i = 0; i < layout.scores->size(); ++i)
+            side.scores.values[i] = cachedScore((*layout.scores)[i]);
         addScoreColumn(side.scores,
                        {{{layout.scoresX, kScoreRows[0]},
                          {layout.scoresX, kScoreRows[1]},

@@ -61,8 +61,8 @@ NumberSprites ResultsScreen::addNumber(const Asset& digits, DigitSize size, doub
     return NumberSprites(display(), root(), digits, size, x, y, name);
 }
 
-std::int64_t ResultsScreen::cachedScore(const std::string& field) {
-    return std::max<std::int64_t>(0, cache().getInt(field));
+std::int64_t ResultsScreen::cachedScore(const field::WholeField& score) {
+    return std::max<std::int64_t>(0, score.read(cache()));
 }
 
 void ResultsScreen::addScoreColumn(ScoreColumn& column, const std::array<Anchor, 4>& anchors,
@@ -71,10 +71,10 @@ void ResultsScreen::addScoreColumn(ScoreColumn& column, const std::array<Anchor,
     static constexpr std::array<DigitColour, 4> kColours{DigitColour::Red, DigitColour::Yellow,
                                                          DigitColour::Blue, DigitColour::Green};
     column.total = 0;
-    for (size_t i = 0; i < kScoreFields.size(); ++i) {
+    for (size_t i = 0; i < field::kScores.size(); ++i) {
         column.total += column.values[i];
         column.displays[i] = addNumber(assets::smallDigits(kColours[i]), DigitSize::Small,
-                                       anchors[i].x, anchors[i].y, prefix + kScoreFields[i]);
+                                       anchors[i].x, anchors[i].y, prefix + field::kScores[i].name);
     }
     column.totalDisplay = addNumber(assets::largeDigits(), DigitSize::Large, totalAt.x, totalAt.y,
                                     prefix + "totalscore");

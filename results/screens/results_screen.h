@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/cache_fields.h"
 #include "app/screen.h"
 #include "results/screens/number_sprites.h"
 
@@ -10,10 +11,6 @@
 #include <vector>
 
 namespace tov::results {
-
-// The cache fields of a duel's four scores, in the order they are counted up.
-inline constexpr std::array<const char*, 4> kScoreFields{"combatScore", "spellScore", "comboScore",
-                                                         "techniqueScore"};
 
 // What the result and statistics screens share: the input gate, the long buttons, the OK
 // zone, the watermark, the count-up, the slide-in reveal and the photo share.
@@ -41,12 +38,12 @@ class ResultsScreen : public Screen {
     void addWatermark();
     NumberSprites addNumber(const Asset& digits, DigitSize size, double x, double y,
                             const std::string& name);
-    // A score field of the cache as a whole number, 0 when missing or below 0.
-    std::int64_t cachedScore(const std::string& field);
+    // A score of the cache, 0 in place of one below 0 (a peer's may be anything).
+    std::int64_t cachedScore(const field::WholeField& score);
 
     // A duel's four scores and their total, each on its number display.
     struct ScoreColumn {
-        std::array<std::int64_t, 4> values{}; // in the order of kScoreFields
+        std::array<std::int64_t, 4> values{}; // in the order of field::kScores
         std::int64_t total = 0;
         std::array<NumberSprites, 4> displays;
         NumberSprites totalDisplay;
@@ -56,7 +53,7 @@ class ResultsScreen : public Screen {
     };
     // Sets `column`'s total from its values and builds its displays, all showing 0: the
     // scores in their colours (combat red, spell yellow, combo blue, technique green) at
-    // `anchors`, named `prefix` + the field, the total in large digits at `totalAt`.
+    // `anchors`, named `prefix` + the own score's field, the total in large digits at `totalAt`.
     void addScoreColumn(ScoreColumn& column, const std::array<Anchor, 4>& anchors, Anchor totalAt,
                         const std::string& prefix);
 

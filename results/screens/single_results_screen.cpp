@@ -33,17 +33,15 @@ class SingleResultsScreen final : public ResultsScreen {
         discardOthers();
         loadTallySounds();
 
-        gamemode_ = cache().getText("gamemode");
-        const bool story = gamemode_ == "Story";
-        const int stage = cache().getInt("stage");
+        gamemode_ = field::gameMode.read(cache());
+        const bool story = gamemode_ == field::GameMode::Story;
+        const int stage = field::stage.read(cache());
         const bool storyWon = story && stage == kLastStoryStage;
-        const int difficulty = cache().getInt("difficulty");
-        diffset_ = difficulty >= 1 && difficulty <= 3 ? difficulty : 3;
+        diffset_ = field::singlePlayerDifficulty.read(cache());
 
-        for (size_t i = 0; i < kScoreFields.size(); ++i) {
-            const std::string field = kScoreFields[i];
-            scores_.values[i] =
-                story ? storyAverage(cachedScore("sm" + field), stage) : cachedScore(field);
+        for (size_t i = 0; i < field::kScores.size(); ++i) {
+            scores_.values[i] = story ? storyAverage(cachedScore(field::kStoryTotals[i]), stage)
+                                      : cachedScore(field::kScores[i]);
         }
         const Asset& background = !story     ? assets::singleBattleResultsBackground()
                                   : storyWon ? assets::storyFinalResultsBackground()
@@ -60,10 +58,11 @@ class SingleResultsScreen final : public ResultsScreen {
         medal_ = hiddenSprite(assets::medals(), 350, 250, std::to_string(medalset_), "medal");
 
         Sprite* share = addLongButton(240, 295, "ShareStart", "shareButton", [this] {
-            sharePhoto({shareButton_,
-                        {shareButton_},
-                        buttonSound,
-                        shareMessage("1 Player " + gamemode_ + " score")});
+            sharePhoto(
+                {shareButton_,
+                 {shareButton_},
+                 buttonSound,
+                 shareMessage("1 Player " + std::string(field::text(gamemode_)) + " score")});
         });
         share->visible = !story || storyWon;
         shareButton_ = share;
@@ -110,7 +109,7 @@ class SingleResultsScreen final : public ResultsScreen {
         after(kOkFadeMs, [this, next] { goTo(next); });
     }
 
-    std::string gamemode_;
+    field::GameMode gamemode_ = field::GameMode::None;
     int diffset_ = 3;
     int rankNum_ = 0;
     int medalset_ = 0;

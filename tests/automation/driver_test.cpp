@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,6 +72,47 @@ TEST(ScriptDriver, BadCommandsAnswerAnErrorTheScriptGoesOnAndTheStatusSaysSo) {
         EXPECT_TRUE(answers[i].contains("error")) << bad[i] << ": " << answers[i].dump();
     EXPECT_TRUE(answers.back().contains("scene"));
     EXPECT_EQ(status, 1);
+}
+
+// `set` stores any value; one outside the field's valid values is answered with an error that
+// names them, and every screen that reads the field then shows the field's default.
+TEST(ScriptDriver, AnOddValueIsStoredWithAnErrorAndEveryReaderFallsBackAlike) {
+    {
+        TestGame game;
+        game.skipLogo();
+        const json answer = game.command("set playerchoice 10");
+        EXPECT_EQ(answer.value("error", ""),
+                  "stored, but playerchoice takes a whole number 0..9; it reads as 1");
+        EXPECT_EQ(game.command("cache playerchoice")["playerchoice"], 10);
+        EXPECT_TRUE(game.command("set nosuchfield 1").contains("error"));
+        EXPECT_EQ(game.command("cache nosuchfield")["nosuchfield"], 1);
+        EXPECT_EQ(game.command("set playerchoice 0"), json({{"ok", true}}));
+    }
+    struct Reader {
+        const char* scene;
+        std::function<json(TestGame&)> shows; // the player's character, as the screen shows it
+    };
+    const Reader readers[] = {
+        {"spgamescreen", [](TestGame& g) { return g.inspect()["player"]["character"]; }},
+        {"mpgamescreen", [](TestGame& g) { return g.inspect()["player"]["character"]; }},
+        {"styend", [](TestGame& g) { return g.object("playerFigure")["sequence"]; }},
+        {"mprankscr", [](TestGame& g) { return g.object("player.portrait")["sheet"]; }},
+    };
+    auto shownWith = [](const Reader& reader, const std::string& value) {
+        TestGame game;
+        game.skipLogo();
+        game.command("set playerchoice " + value);
+        EXPECT_EQ(game.command(std::string("goto ") + reader.scene)["scene"], reader.scene);
+        game.advance(0);
+        return reader.shows(game);
+    };
+    for (const Reader& reader : readers) {
+        SCOPED_TRACE(reader.scene);
+        const json first = shownWith(reader, "1");
+        EXPECT_NE(shownWith(reader, "3"), first);
+        for (const char* odd : {"10", "-4", "\"three\"", "0"})
+            EXPECT_EQ(shownWith(reader, odd), first) << odd;
+    }
 }
 
 TEST(ScriptDriver, QuittingThroughTheQuitAlertEndsTheScript) {

@@ -79,7 +79,7 @@ TEST_F(SinglePlayerEnd, StoryVictoriesBeforeTheLastAdvanceAndWriteNothing) {
 }
 
 // A script may leave any value in the cache; the story goes on from the stage the duel was
-// played on, and the counters never wrap round to negative values.
+// played on, and an `enemyai` outside 0..7 reads as its default, 6, before it grows.
 TEST_F(SinglePlayerEnd, StoryProgressFromOddCacheValuesStaysSound) {
     struct Case {
         const char* name;
@@ -90,7 +90,7 @@ TEST_F(SinglePlayerEnd, StoryProgressFromOddCacheValuesStaysSound) {
     const Case cases[] = {
         {"stage out of range, played on the first", 99, 1, 1, 2, 2},
         {"stage as text", "abc", 2, 2, 3, 3},
-        {"largest enemyai", 4, INT_MAX, 4, 5, INT_MAX},
+        {"enemyai out of range reads as its default, 6", 4, INT_MAX, 4, 5, 7},
         {"largest stage", INT_MAX, 1, 1, 2, 2},
     };
     for (const Case& c : cases) {

@@ -28,8 +28,21 @@ std::vector<std::string> actions(const LobbyEffects& fx) {
     return out;
 }
 
+// The shared-cache fields an effect writes, by name.
 std::map<std::string, json> writes(const LobbyEffects& fx) {
-    return {fx.cacheWrites.begin(), fx.cacheWrites.end()};
+    const LobbyCacheWrites& w = fx.cacheWrites;
+    std::map<std::string, json> out;
+    if (w.enemyId)
+        out["enemyid"] = *w.enemyId;
+    if (w.stage)
+        out["stage"] = *w.stage;
+    if (w.channel)
+        out["channel"] = *w.channel;
+    if (w.playerStarts)
+        out["playerstart"] = *w.playerStarts;
+    if (w.enemyCharacter)
+        out["enemychoice"] = *w.enemyCharacter;
+    return out;
 }
 
 TEST(LobbyRules, HostCoinIsTrueAboveOneTwentiethOfTheRange) {
@@ -408,7 +421,7 @@ TEST(LobbyRules, TwoLobbiesAlwaysAgreeOnExactlyOneHost) {
                     ++hosts;
                 wire.push_back(m);
             }
-            for (auto& [k, v] : fx.cacheWrites)
+            for (auto& [k, v] : writes(fx))
                 cache[k] = v;
             if (fx.startDuelAfterMs)
                 start = true;
@@ -495,7 +508,7 @@ TEST(LobbyRules, AThirdLobbyOnTheChannelNeverStartsAGhostDuel) {
         auto apply = [&](Side& side, LobbyEffects fx) {
             for (auto& m : fx.publish)
                 wire.push_back(m);
-            for (auto& [k, v] : fx.cacheWrites)
+            for (auto& [k, v] : writes(fx))
                 side.cache[k] = v;
             if (fx.startDuelAfterMs)
                 side.started = true;

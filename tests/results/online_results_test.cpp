@@ -157,6 +157,7 @@ TEST_F(OnlineResults, OkFadesTheMusicAndLeavesForTheTitleOnce) {
     EXPECT_EQ(game.scene(), "titlescreen");
 }
 
+// A character outside the roster, or no number at all, shows `enemychoice`'s default, 8.
 TEST_F(OnlineResults, OddFieldsFromThePeerShowSafely) {
     struct Case {
         std::string name;
@@ -168,17 +169,17 @@ TEST_F(OnlineResults, OddFieldsFromThePeerShowSafely) {
     const std::vector<Case> cases{
         {"character above the roster",
          {{"enemychoice", 42}, {"ecombatScore", 10}},
-         assets::opponentFigure(9).path,
+         assets::opponentFigure(8).path,
          10,
          1},
         {"character below the roster",
          {{"enemychoice", -3}, {"ecombatScore", -50}, {"espellScore", 20}},
-         assets::opponentFigure(1).path,
+         assets::opponentFigure(8).path,
          20,
          1},
         {"texts where numbers belong",
          {{"enemychoice", "seven"}, {"ecombatScore", "999"}, {"mpoutcome", "maybe"}},
-         assets::opponentFigure(1).path,
+         assets::opponentFigure(8).path,
          0,
          2},
     };
