@@ -1,6 +1,7 @@
-// The statistics queries on a store of 100,000 duels: each query alone, and all the queries
-// one statistics page runs. The same store is measured with the indexes createTables() adds
-// and, as files written by earlier builds would be, with fewer or none.
+// The statistics queries on a store of 100,000 duels (`--rows N` for another size): each query
+// alone, and all the queries one statistics page runs. The same store is measured with the
+// indexes createTables() adds and, as files written by earlier builds would be, with fewer or
+// none.
 #include "results/tally/statistics_page.h"
 #include "store/record_store.h"
 
@@ -25,7 +26,7 @@ using tov::results::kOnlinePages;
 using tov::results::kSinglePlayerPages;
 using tov::store::RecordStore;
 
-constexpr int kRows = 100000;
+constexpr int kDefaultRows = 100000;
 
 struct Folder {
     std::filesystem::path path;
@@ -51,9 +52,9 @@ std::string twoDigits(int value) {
     return std::string(value < 10 ? "0" : "") + std::to_string(value);
 }
 
-// Writes kRows duels spread over every mode and difficulty, stamped over three years, in one
+// Writes `rows` duels spread over every mode and difficulty, stamped over three years, in one
 // transaction (the game writes them one at a time, but that is not what is measured here).
-void fill(const std::filesystem::path& file) {
+void fill(const std::filesystem::path& file, int rows) {
     struct Kind {
         const char* gamemode;
         const char* difficulty;
@@ -78,7 +79,7 @@ void fill(const std::filesystem::path& file) {
           "prepare");
     std::mt19937 random(20261223);
     auto draw = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < rows; ++i) {
         const Kind& kind = kinds[draw(0, kinds.size() - 1)];
         const bool online = kind.difficulty[0] > '3';
         const std::array<std::string, 15> values{
@@ -194,10 +195,32 @@ void registerQueries(const std::string& variant, RecordStore& store) {
     }
 }
 
+// `--rows N` (after the benchmark library took its own flags): N > 0, or nullopt.
+std::optional<int> rowsOption(int argc, char** argv) {
+    int rows = kDefaultRows;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg != "--rows" || i + 1 == argc)
+            return std::nullopt;
+        char* end = nullptr;
+        const long value = std::strtol(argv[++i], &end, 10);
+        if (*end != '\0' || value <= 0 || value > 100000000)
+            return std::nullopt;
+        rows = static_cast<int>(value);
+    }
+    return rows;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    const std::optional<int> rows = rowsOption(argc, argv);
+    if (!rows) {
+        std::fprintf(stderr, "usage: %s [benchmark flags] [--rows N]  (N > 0, default %d)\n",
+                     argv[0], kDefaultRows);
+        return 2;
+    }
     // Every index createTables() makes; the two it made first, as files of earlier builds
     // have them; none, as files from before any index.
     struct Variant {
@@ -216,8 +239,8 @@ int main(int argc, char** argv) {
             return 1;
     }
     const auto filled = folders[0].path / tov::store::kStoreFileName;
-    fill(filled);
-    std::printf("store of %d chronicles rows\n", kRows);
+    fill(filled, *rows);
+    std::printf("store of %d chronicles rows\n", *rows);
     std::vector<std::unique_ptr<RecordStore>> stores;
     for (std::size_t i = 0; i < variants.size(); ++i) {
         const auto file = folders[i].path / tov::store::kStoreFileName;
@@ -230,6 +253,23 @@ int main(int argc, char** argv) {
         stores.push_back(std::make_unique<RecordStore>(folders[i].path));
         registerQueries(variants[i].name, *stores.back());
     }
+    // What SQLite itself takes to count one mode's rows over the index, for scale.
+    sqlite3* bare = nullptr;
+    check(bare, sqlite3_open(filled.string().c_str(), &bare), "open");
+    benchmark::RegisterBenchmark("Indexed/Bare/CountOfAMode", [bare](benchmark::State& state) {
+        sqlite3_stmt* count = nullptr;
+        check(bare,
+              sqlite3_prepare_v2(bare,
+                                 "SELECT COUNT(*) FROM chronicles WHERE gamemode = 'Matchmaking'",
+                                 -1, &count, nullptr),
+              "prepare");
+        for (auto _ : state) {
+            sqlite3_step(count);
+            benchmark::DoNotOptimize(sqlite3_column_int64(count, 0));
+            sqlite3_reset(count);
+        }
+        sqlite3_finalize(count);
+    })->Unit(benchmark::kMicrosecond);
     // The one-off cost of the first title screen on a file of an earlier build: createTables()
     // builds the indexes the file lacks.
     for (std::size_t i = 1; i < variants.size(); ++i) {
@@ -255,5 +295,6 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    sqlite3_close(bare);
     return 0;
 }
