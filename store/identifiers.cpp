@@ -1,5 +1,6 @@
 #include "store/identifiers.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace tov::store {
@@ -34,6 +35,14 @@ std::string idToken(int draw) {
 
 std::string generateClientId(Random& random) {
     return drawTokenText(random, kClientIdMaxBeforeDraw);
+}
+
+bool isClientId(std::string_view text) {
+    const bool letterOrDigit = std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+    return letterOrDigit &&
+           (text.size() == kClientIdMaxBeforeDraw + 1 || text.size() == kClientIdMaxBeforeDraw + 2);
 }
 
 std::string drawPrivateChannel(Random& random) {

@@ -3,6 +3,7 @@
 #include "engine/core/random.h"
 
 #include <string>
+#include <string_view>
 
 namespace tov::store {
 
@@ -15,6 +16,9 @@ std::string idToken(int draw);
 
 // The per-install client id: 17 characters, or 18 when the last token drawn was "10".
 std::string generateClientId(Random& random);
+
+// Whether a stored text can be the client id: 17 or 18 letters and digits (ASCII).
+bool isClientId(std::string_view text);
 
 // The lobby host's private duel channel: 9 or 10 characters.
 std::string drawPrivateChannel(Random& random);

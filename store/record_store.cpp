@@ -4,7 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace tov::store {
 
@@ -22,12 +24,18 @@ constexpr const char* kCreateAchieve = "CREATE TABLE IF NOT EXISTS achieve (id I
 constexpr const char* kCreateKeystamp = "CREATE TABLE IF NOT EXISTS keystamp (id INTEGER PRIMARY "
                                         "KEY AUTOINCREMENT, timestamp, keyID)";
 
+// A row's total: its four scores read as sqlite3_column_int64() reads them (the leading digits
+// of a text, 0 without any; NULL as 0), added in column order as ScoreSet::total() adds them. A
+// step that leaves 64 bits turns the sum into a real, which typeof() tells from a total.
+const std::string kRowTotal =
+    "CAST(IFNULL(combatscore, 0) AS INTEGER) + CAST(IFNULL(spellscore, 0) AS INTEGER) + "
+    "CAST(IFNULL(comboscore, 0) AS INTEGER) + CAST(IFNULL(techniquescore, 0) AS INTEGER)";
+
 // The statistics pages filter on mode (and difficulty) and order by time stamp, and count or
 // sum every row of a page; without these every page reads the whole table. The last two hold
 // every value a page's counts and sums read, so those never visit the table's rows; the last
-// keeps each row's total as the number kOnlineSummary sums, and serves it only while both
-// spell that total alike. Files made before any of these work with the same statements, only
-// slower.
+// keeps each row's total as kRowTotal spells it. Files made before any of these work with the
+// same statements, only slower.
 constexpr const char* kIndexByModeAndTime =
     "CREATE INDEX IF NOT EXISTS chronicles_mode_time ON chronicles (gamemode, timestamp)";
 constexpr const char* kIndexByModeDifficultyAndTime =
@@ -36,11 +44,10 @@ constexpr const char* kIndexByModeDifficultyAndTime =
 constexpr const char* kIndexCountsByModeAndDifficulty =
     "CREATE INDEX IF NOT EXISTS chronicles_mode_difficulty_character "
     "ON chronicles (gamemode, difficulty, playerchar, outcome)";
-constexpr const char* kIndexSummaryByMode =
-    "CREATE INDEX IF NOT EXISTS chronicles_mode_character_scores "
-    "ON chronicles (gamemode, playerchar, outcome, CAST(IFNULL(combatscore, 0) AS INTEGER) + "
-    "CAST(IFNULL(spellscore, 0) AS INTEGER) + CAST(IFNULL(comboscore, 0) AS INTEGER) + "
-    "CAST(IFNULL(techniquescore, 0) AS INTEGER))";
+const std::string kIndexSummaryByMode = "CREATE INDEX IF NOT EXISTS "
+                                        "chronicles_mode_character_scores "
+                                        "ON chronicles (gamemode, playerchar, outcome, " +
+                                        kRowTotal + ")";
 
 constexpr const char* kInsertKeystamp = "INSERT INTO keystamp VALUES (NULL, ?, ?)";
 constexpr const char* kInsertChronicle =
@@ -65,22 +72,38 @@ constexpr const char* kOnlineRecent =
     "SELECT timestamp, playerchar, difficulty, outcome, combatscore, spellscore, comboscore, "
     "techniquescore FROM chronicles WHERE gamemode = ? ORDER BY timestamp DESC LIMIT 10";
 
-// Counts come back one row per character, in the order of the `playerchar` values: the
-// first of the largest groups is the favourite.
-constexpr const char* kSinglePlayerCounts =
-    "SELECT playerchar, COUNT(*) AS duels, SUM(outcome = 'V') AS victories FROM chronicles "
-    "WHERE difficulty = ? AND gamemode = ? GROUP BY playerchar ORDER BY playerchar";
-constexpr const char* kOnlineRecentCounts =
-    "SELECT playerchar, COUNT(*) AS duels, SUM(outcome = 'V') AS victories FROM chronicles "
-    "WHERE gamemode = ? AND timestamp >= ? GROUP BY playerchar ORDER BY playerchar";
-// CAST reads a score as sqlite3_column_int64() does (the leading digits of a text, 0 without
-// any) and NULL reads as 0, so this sum equals that of the same rows read one by one.
-constexpr const char* kOnlineSummary =
-    "SELECT playerchar, COUNT(*) AS duels, SUM(outcome = 'V') AS victories, "
-    "SUM(CAST(IFNULL(combatscore, 0) AS INTEGER) + CAST(IFNULL(spellscore, 0) AS INTEGER) + "
-    "CAST(IFNULL(comboscore, 0) AS INTEGER) + CAST(IFNULL(techniquescore, 0) AS INTEGER)) "
-    "AS scoresum "
-    "FROM chronicles WHERE gamemode = ? GROUP BY playerchar ORDER BY playerchar";
+// What each row of `chronicles` that passes `filter` adds to a page, as a group of one: a
+// duel, a victory or not and, when it has a total, one averaged row and its total split at
+// bit 32. The halves' sums stay inside 64 bits for any number of rows a store holds.
+std::string rowFigures(const std::string& filter) {
+    return "SELECT playerchar, 1 AS duels, CASE WHEN outcome = 'V' THEN 1 ELSE 0 END AS victories, "
+           "CASE WHEN typeof(total) = 'integer' THEN 1 ELSE 0 END AS averaged, "
+           "CASE WHEN typeof(total) = 'integer' THEN total >> 32 ELSE 0 END AS scorehigh, "
+           "CASE WHEN typeof(total) = 'integer' THEN total & 4294967295 ELSE 0 END AS scorelow "
+           "FROM (SELECT playerchar, outcome, " +
+           kRowTotal + " AS total FROM chronicles WHERE " + filter + ")";
+}
+
+// The figures a page's counts read, and those a page's counts and average read.
+const std::vector<std::string> kCountFigures{"duels", "victories"};
+const std::vector<std::string> kSummaryFigures{"duels", "victories", "averaged", "scorehigh",
+                                               "scorelow"};
+
+// `figures` of `rows` summed per `playerchar` value, in the order of those values: the first
+// of the largest groups is the favourite. Figures left out are never worked out, so a count
+// reads no score.
+std::string characterGroupsOf(const std::vector<std::string>& figures, const std::string& rows) {
+    std::string sql = "SELECT playerchar";
+    for (const auto& figure : figures)
+        sql += ", SUM(" + figure + ") AS " + figure;
+    return sql + " FROM (" + rows + ") GROUP BY playerchar ORDER BY playerchar";
+}
+
+const std::string kSinglePlayerCounts =
+    characterGroupsOf(kCountFigures, rowFigures("difficulty = ?1 AND gamemode = ?2"));
+const std::string kOnlineRecentCounts =
+    characterGroupsOf(kCountFigures, rowFigures("gamemode = ?1 AND timestamp >= ?2"));
+const std::string kOnlineSummary = characterGroupsOf(kSummaryFigures, rowFigures("gamemode = ?1"));
 
 // The bound of a mode without rows: every time stamp sorts at or after it.
 constexpr const char* kNoBound = "0";
@@ -103,6 +126,22 @@ std::optional<std::string> decimal(std::int64_t number) {
 }
 
 } // namespace
+
+std::optional<std::int64_t> ScoreSet::total() const {
+    std::int64_t sum = combat;
+    for (std::int64_t score : {spell, combo, technique}) {
+        if (__builtin_add_overflow(sum, score, &sum))
+            return std::nullopt;
+    }
+    return sum;
+}
+
+void ScoreTotals::add(const ScoreSet& scores) {
+    if (const auto total = scores.total()) {
+        ++records;
+        scoreSum += *total;
+    }
+}
 
 // A prepared statement with its values bound; finalized when dropped.
 class RecordStore::Statement {
@@ -213,9 +252,9 @@ bool RecordStore::execute(const char* sql, const Values& values, const char* wha
 
 bool RecordStore::createTables() {
     bool created = true;
-    for (const char* sql :
-         {kCreateChronicles, kCreateAchieve, kCreateKeystamp, kIndexByModeAndTime,
-          kIndexByModeDifficultyAndTime, kIndexCountsByModeAndDifficulty, kIndexSummaryByMode}) {
+    for (const char* sql : {kCreateChronicles, kCreateAchieve, kCreateKeystamp, kIndexByModeAndTime,
+                            kIndexByModeDifficultyAndTime, kIndexCountsByModeAndDifficulty,
+                            kIndexSummaryByMode.c_str()}) {
         created = execute(sql, {}, "creating the tables") && created;
     }
     return created;
@@ -347,17 +386,21 @@ std::vector<ChronicleRow> RecordStore::chronicleRows(const char* sql, const Valu
     return rows;
 }
 
-// Folds one row per character (its duels, its victories and, for a summary, its score sum)
-// into the page's counts and totals.
-ModeSummary RecordStore::characterGroups(const char* sql, const Values& values, const char* what) {
-    auto statement = prepare(sql, values, what);
+// Folds one row per character (its duels, victories, averaged rows and the halves of their
+// totals) into the page's counts and totals.
+ModeSummary RecordStore::characterGroups(const std::string& sql, const Values& values,
+                                         const char* what) {
+    auto statement = prepare(sql.c_str(), values, what);
     if (!statement)
         return {};
     sqlite3_stmt* raw = statement->get();
     const int playerchar = statement->column("playerchar");
     const int duels = statement->column("duels");
     const int victories = statement->column("victories");
-    const int scoreSum = statement->column("scoresum"); // only a summary sums the scores
+    // Only a summary totals the scores.
+    const int averaged = statement->column("averaged");
+    const int scoreHigh = statement->column("scorehigh");
+    const int scoreLow = statement->column("scorelow");
 
     ModeSummary summary;
     PageCounts& counts = summary.counts;
@@ -370,10 +413,11 @@ ModeSummary RecordStore::characterGroups(const char* sql, const Values& values, 
         counts.defeats += static_cast<int>(groupDuels - groupVictories);
         if (groupDuels > mostplayedDuels) {
             mostplayedDuels = groupDuels;
-            counts.mostplayed = static_cast<int>(columnNumber(raw, playerchar));
+            counts.mostplayed = columnNumber(raw, playerchar);
         }
-        summary.totals.records += static_cast<int>(groupDuels);
-        summary.totals.scoreSum += columnNumber(raw, scoreSum);
+        summary.totals.records += static_cast<int>(columnNumber(raw, averaged));
+        summary.totals.scoreSum += ScoreSum(columnNumber(raw, scoreHigh)) * (ScoreSum(1) << 32) +
+                                   columnNumber(raw, scoreLow);
     }
     if (stepped != SQLITE_DONE) {
         logFailure(what);

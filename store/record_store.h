@@ -20,9 +20,14 @@ struct ScoreSet {
     std::int64_t combo = 0;
     std::int64_t technique = 0;
 
-    std::int64_t total() const { return combat + spell + combo + technique; }
+    // The four added in column order, as SQLite adds them; none when a step leaves 64 bits
+    // (only a hostile file holds such scores).
+    std::optional<std::int64_t> total() const;
     bool operator==(const ScoreSet&) const = default;
 };
+
+// A sum of 64-bit totals: no number of rows a store can hold overflows it.
+__extension__ using ScoreSum = __int128;
 
 // The fifteen values of one `chronicles` row, `id` aside.
 struct DuelRecord {
@@ -49,24 +54,22 @@ struct ChronicleRow {
     ScoreSet scores;
 };
 
-// The number of rows behind an average and the sum of their totals (all four scores).
+// The number of rows behind an average and the sum of their totals (all four scores). A row
+// whose scores have no total is left out.
 struct ScoreTotals {
     int records = 0;
-    std::int64_t scoreSum = 0;
+    ScoreSum scoreSum = 0;
 
-    void add(const ScoreSet& scores) {
-        ++records;
-        scoreSum += scores.total();
-    }
+    void add(const ScoreSet& scores);
 };
 
 // What a page counts over its rows: wins (outcome "V"), losses (any other outcome) and the
-// most played character. Of equally frequent characters the lowest `playerchar`, in the
+// most played `playerchar`, read as a number. Of equally frequent values the lowest, in the
 // store's order of its values, is the favourite; with no rows there is none.
 struct PageCounts {
     int victories = 0;
     int defeats = 0;
-    std::optional<int> mostplayed;
+    std::optional<std::int64_t> mostplayed;
 };
 
 // Every duel of an online mode: counted, and totalled for the average over them all.
@@ -135,7 +138,7 @@ class RecordStore {
     bool execute(const char* sql, const Values& values, const char* what);
     std::vector<ChronicleRow> chronicleRows(const char* sql, const Values& values,
                                             const char* what);
-    ModeSummary characterGroups(const char* sql, const Values& values, const char* what);
+    ModeSummary characterGroups(const std::string& sql, const Values& values, const char* what);
     void logFailure(const char* what) const;
     void close();
 

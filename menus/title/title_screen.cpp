@@ -89,8 +89,9 @@ class TitleScreen : public Screen {
     }
 
     // Tables, the achievement flag and the client id; the id is drawn and stored only when
-    // the store holds none (or a last row without one, which no message could carry).
-    // Without a usable store the run keeps the one id it drew first.
+    // the store holds none, or a last row whose id is not one (empty, or a damaged file's
+    // text that no message should carry). Without a usable store the run keeps the one id it
+    // drew first.
     void openStore() {
         store_.emplace(device().documentsDir);
         store_->createTables();
@@ -98,7 +99,7 @@ class TitleScreen : public Screen {
         store::StoredClientId stored = store_->readClientId();
         if (!store_->isOpen() && field::clientId.written(cache()))
             return;
-        if (stored.rows == 0 || stored.keyId.empty()) {
+        if (!store::isClientId(stored.keyId)) {
             stored.keyId = store::generateClientId(random());
             store_->storeClientId(recordTimestamp_, stored.keyId);
         }

@@ -1,12 +1,10 @@
 #include "app/catalogue/catalogue.h"
 #include "app/scene_names.h"
-#include "duel/rules/roster.h"
 #include "results/screens/factories.h"
 #include "results/screens/results_screen.h"
 #include "results/tally/statistics_page.h"
 #include "store/record_store.h"
 
-#include <algorithm>
 #include <optional>
 
 namespace tov::results {
@@ -90,7 +88,7 @@ class StatisticsScreen final : public ResultsScreen {
 
         // Until the first page shows: its labels, no duels counted, no average.
         showLabels();
-        showAverage(false);
+        showAverage(false, false);
         after(kFirstPageMs, [this] { showPage(); });
     }
 
@@ -127,10 +125,11 @@ class StatisticsScreen final : public ResultsScreen {
                                       : std::to_string(singlePage().difficulty));
     }
 
-    void showAverage(bool shown) {
-        total_.setVisible(shown);
-        for (Sprite* s : {portrait_, rank_, medal_})
-            s->visible = shown;
+    void showAverage(bool average, bool portrait) {
+        total_.setVisible(average);
+        for (Sprite* s : {rank_, medal_})
+            s->visible = average;
+        portrait_->visible = portrait;
     }
 
     void showPage() {
@@ -143,11 +142,11 @@ class StatisticsScreen final : public ResultsScreen {
             rank_->setSequence(std::to_string(page_.rankNum));
             medal_->setSequence(std::to_string(page_.medal));
         }
-        portrait_->setSequence(
-            any ? std::to_string(std::clamp(page_.mostplayed, 1, rules::kCharacterCount))
-                : kNoDuelsPortrait);
+        // A favourite that is no character (a damaged file) has no portrait to show.
+        const bool portrait = any && page_.mostplayed != 0;
+        portrait_->setSequence(portrait ? std::to_string(page_.mostplayed) : kNoDuelsPortrait);
         portrait_->play();
-        showAverage(any);
+        showAverage(any, portrait);
     }
 
     void turnPage(int step) {

@@ -1,5 +1,6 @@
 #include "results/tally/statistics_page.h"
 
+#include "duel/rules/roster.h"
 #include "results/tally/ranking.h"
 
 namespace tov::results {
@@ -17,10 +18,13 @@ PageValues pageValues(const store::ScoreTotals& averaged, const store::PageCount
     values.scoreSum = averaged.scoreSum;
     if (values.records > 0) {
         values.totalscore = static_cast<double>(values.scoreSum) / values.records;
-        values.shownTotal = values.scoreSum / values.records;
+        // An average of 64-bit totals is one itself.
+        values.shownTotal = static_cast<std::int64_t>(values.scoreSum / values.records);
     }
     values.rankNum = rankBand(values.totalscore);
-    values.mostplayed = counted.mostplayed.value_or(0);
+    const std::int64_t favourite = counted.mostplayed.value_or(0);
+    if (favourite >= 1 && favourite <= rules::kCharacterCount)
+        values.mostplayed = static_cast<int>(favourite);
     values.victories = counted.victories;
     values.defeats = counted.defeats;
     return values;

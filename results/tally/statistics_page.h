@@ -31,15 +31,15 @@ inline constexpr std::array<OnlinePage, 4> kOnlinePages{
     {{"Matchmaking", false}, {"Matchmaking", true}, {"Direct Link", false}, {"Direct Link", true}}};
 
 struct PageValues {
-    int records = 0;             // rows behind the average
-    std::int64_t scoreSum = 0;   // all four scores of all those rows
-    double totalscore = 0;       // average total, 0 without rows
-    std::int64_t shownTotal = 0; // its whole part, as displayed
+    int records = 0;              // rows behind the average
+    store::ScoreSum scoreSum = 0; // all four scores of all those rows
+    double totalscore = 0;        // average total, 0 without rows
+    std::int64_t shownTotal = 0;  // its whole part, as displayed
     int rankNum = 0;
     int medal = 0; // sequence on the page's medal sheet
     int victories = 0;
     int defeats = 0;
-    int mostplayed = 0; // character index, 0 without rows
+    int mostplayed = 0; // character index; 0 without rows, or when the favourite is none of them
 };
 
 // The totals of rows read one by one.

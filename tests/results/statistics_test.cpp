@@ -1,5 +1,6 @@
 #include "store/record_store.h"
 #include "tests/results/results_fixture.h"
+#include "tests/store/raw_database.h"
 
 #include <fstream>
 
@@ -82,7 +83,7 @@ TEST_F(Statistics, AFreshStoreShowsNothingButZerosOnEveryPage) {
         SCOPED_TRACE(s.scene);
         openStats(s.scene);
         for (size_t i = 0; i < s.labels.size(); ++i) {
-            SCOPED_TRACE(testing::Message() << "page " << i + 1);
+            SCOPED_TRACE(::testing::Message() << "page " << i + 1);
             EXPECT_EQ(page(), static_cast<int>(i) + 1);
             EXPECT_EQ(sequenceOf("modeLabel"), s.labels[i].first);
             EXPECT_EQ(sequenceOf("caption"), s.labels[i].second);
@@ -200,6 +201,33 @@ TEST_F(Statistics, OnlineRecentPageCountsEveryDuelOfTheTenthNewestsMinute) {
     EXPECT_EQ(game.object("medal")["frame"], 8);
     game.tapObject("nextButton");
     expectPage({0, 1, 1500, "1", "1", "5"});
+}
+
+TEST_F(Statistics, AFavouriteThatIsNoCharacterShowsNoPortrait) {
+    // A hostile or damaged file: the favourite's `playerchar` is no character of the roster.
+    // The page shows its counts and average; only the portrait stays hidden.
+    struct Case {
+        const char* playerchar; // as stored
+        const char* portrait;
+    };
+    for (const Case& c : std::vector<Case>{{"'12'", ""},
+                                           {"'zz'", ""},
+                                           {"'0'", ""},
+                                           {"'-3'", ""},
+                                           {"'4294967297'", ""},
+                                           {"NULL", ""},
+                                           {"'7'", "7"}}) {
+        SCOPED_TRACE(c.playerchar);
+        game.engine().scenes.gotoScene("titlescreen", 0);
+        std::filesystem::remove(game.dataDir() / store::kStoreFileName);
+        keep({});
+        tov::testing::RawDatabase(game.dataDir() / store::kStoreFileName)
+            .exec(std::string("INSERT INTO chronicles VALUES (NULL, '0615261200', ") +
+                  c.playerchar +
+                  ", '1', 'Story', '1', '6', 'V', '1500', '0', '0', '0', NULL, NULL, NULL, NULL)");
+        openStats("statrankscr");
+        expectPage({1, 0, 1500, "1", "24", c.portrait});
+    }
 }
 
 TEST_F(Statistics, TheFirstPageShowsHalfASecondIn) {

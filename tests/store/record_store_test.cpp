@@ -358,7 +358,7 @@ TEST_F(StoreTest, AModeSummarySumsScoresAsTheyReadOneByOne) {
     }
     std::int64_t readOneByOne = 0;
     for (const auto& row : store.onlineRecentRows("Matchmaking"))
-        readOneByOne += row.scores.total();
+        readOneByOne += row.scores.total().value();
     EXPECT_EQ(readOneByOne, expected);
 
     const ModeSummary summary = store.onlineSummary("Matchmaking");

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <map>
 #include <random>
 #include <vector>
@@ -198,6 +200,82 @@ TEST_F(StatisticsPageTest, PagesOfAFreshStoreHaveNoDuels) {
     }
 }
 
+// Scores of a hostile file, near and past the 64-bit limit, as decimal text. A row whose four
+// scores, added in column order, leave 64 bits is left out of the average (its duel is still
+// counted); the sum of the rows that stay never overflows.
+TEST_F(StatisticsPageTest, AveragesOfScoresNearThe64BitLimitAreExact) {
+    using Scores = std::array<const char*, 4>;
+    struct Case {
+        const char* name;
+        std::vector<Scores> rows;
+        int records;
+        std::int64_t shown;
+        int rank;
+    };
+    const std::vector<Case> cases{
+        {"two totals whose sum leaves 64 bits",
+         {{"2300000000000000000", "2300000000000000000", "2300000000000000000",
+           "2300000000000000000"},
+          {"2300000000000000000", "2300000000000000000", "2300000000000000000",
+           "2300000000000000000"}},
+         2,
+         9200000000000000000,
+         1},
+        {"a row whose own total leaves 64 bits",
+         {{"9223372036854775807", "1", "0", "0"}, {"500", "500", "100", "0"}},
+         1,
+         1100,
+         6},
+        {"a negative total past the limit",
+         {{"-9223372036854775808", "-1", "0", "0"}, {"1000", "500", "0", "0"}},
+         1,
+         1500,
+         1},
+        {"digits past the limit read as the largest number",
+         {{"99999999999999999999", "0", "0", "0"}, {"99999999999999999999", "0", "0", "0"}},
+         2,
+         INT64_MAX,
+         1},
+        {"negative totals at the limit",
+         {{"-9223372036854775808", "0", "0", "0"}, {"-9223372036854775808", "0", "0", "0"}},
+         2,
+         INT64_MIN,
+         8},
+        {"no row that can be summed",
+         {{"9223372036854775807", "9223372036854775807", "0", "0"}},
+         0,
+         0,
+         8},
+    };
+    int minute = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::RawDatabase raw(folder.path() / store::kStoreFileName);
+        raw.exec("DELETE FROM chronicles");
+        for (const Scores& scores : c.rows) {
+            for (const char* kind : {"'Single Battle', '2'", "'Matchmaking', '5'"}) {
+                raw.exec("INSERT INTO chronicles VALUES (NULL, '06152612" +
+                         std::to_string(10 + minute++ % 50) + "', '4', '1', " + kind +
+                         ", '1', 'V', '" + scores[0] + "', '" + scores[1] + "', '" + scores[2] +
+                         "', '" + scores[3] + "', NULL, NULL, NULL, NULL)");
+            }
+        }
+        const std::string bound = store.onlineRecentBound("Matchmaking");
+        const std::vector<std::pair<const char*, PageValues>> pages{
+            {"single-player page", singlePlayerPageValues(store, kSinglePlayerPages[3])},
+            {"online recent page", onlinePageValues(store, kOnlinePages[0], bound)},
+            {"online all page", onlinePageValues(store, kOnlinePages[1], bound)},
+        };
+        for (const auto& [page, values] : pages) {
+            EXPECT_EQ(values.records, c.records) << page;
+            EXPECT_EQ(values.shownTotal, c.shown) << page;
+            EXPECT_EQ(values.rankNum, c.rank) << page;
+            EXPECT_EQ(values.victories, static_cast<int>(c.rows.size())) << page;
+            EXPECT_EQ(values.mostplayed, 4) << page;
+        }
+    }
+}
+
 // The pages worked out the slow, plain way from every stored duel: sorted by time stamp as
 // text, counted one by one, the favourite the first of the largest groups in text order.
 class PlainPages {
@@ -326,7 +404,7 @@ TEST(StatisticsPages, AgreeWithAPlainCountOfEveryDuel) {
                                         kind.gamemode,
                                         std::to_string(kind.difficulty),
                                         draw(0, 9) == 0 ? "" : (draw(0, 1) ? "V" : "D"),
-                                        scores.total()};
+                                        *scores.total()};
             const bool online = kind.difficulty > 3;
             insert += std::string(i ? ", " : "") + "(NULL, '" + duel.timestamp + "', '" +
                       duel.playerchar + "', '3', '" + duel.gamemode + "', '" + duel.difficulty +

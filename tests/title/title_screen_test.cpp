@@ -89,10 +89,14 @@ TEST(TitleStore, TheStoredIdIsTheOneDrawnAfterTheRoomCode) {
     EXPECT_EQ(*rows[0][2], "111111111111111110");
 }
 
-TEST(TitleStore, AStoredRowWithoutAnIdIsReplacedByAFreshOne) {
-    // A damaged or hand-edited store whose last keystamp row holds no id: every network
-    // message would carry an empty client id, so the title draws one and keeps it.
-    for (const char* storedId : {"NULL", "''"}) {
+TEST(TitleStore, AStoredRowWithoutAUsableIdIsReplacedByAFreshOne) {
+    // A damaged or hand-edited store whose last keystamp row holds no id, or a text that is
+    // not one (17 or 18 letters and digits): every network message would carry it, so the
+    // title draws an id and keeps it, as on a first run.
+    for (const char* storedId :
+         {"NULL", "''", "'olderIdOf16Chars'", "'olderIdOf19Chars123'", "'olderId-f17Chars1'",
+          "'olderId f17Chars1'", "CAST(x'ff6c646572496466313743686172733131' AS TEXT)",
+          "substr(replace(hex(zeroblob(500000)), '0', 'a'), 1, 1000000)"}) {
         SCOPED_TRACE(storedId);
         TempFolder folder;
         const auto& data = folder.path();
