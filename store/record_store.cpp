@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,30 +26,135 @@ constexpr const char* kCreateAchieve = "CREATE TABLE IF NOT EXISTS achieve (id I
 constexpr const char* kCreateKeystamp = "CREATE TABLE IF NOT EXISTS keystamp (id INTEGER PRIMARY "
                                         "KEY AUTOINCREMENT, timestamp, keyID)";
 
-// A row's total: its four scores read as sqlite3_column_int64() reads them (the leading digits
-// of a text, 0 without any; NULL as 0), added in column order as ScoreSet::total() adds them. A
-// step that leaves 64 bits turns the sum into a real, which typeof() tells from a total.
-const std::string kRowTotal =
-    "CAST(IFNULL(combatscore, 0) AS INTEGER) + CAST(IFNULL(spellscore, 0) AS INTEGER) + "
-    "CAST(IFNULL(comboscore, 0) AS INTEGER) + CAST(IFNULL(techniquescore, 0) AS INTEGER)";
-
-// The statistics pages filter on mode (and difficulty) and order by time stamp, and count or
-// sum every row of a page; without these every page reads the whole table. The last two hold
-// every value a page's counts and sums read, so those never visit the table's rows; the last
-// keeps each row's total as kRowTotal spells it. Files made before any of these work with the
-// same statements, only slower.
+// The statistics pages filter on mode (and difficulty) and order by time stamp; without these
+// every page reads the whole table. Files made before them work with the same statements, only
+// slower.
 constexpr const char* kIndexByModeAndTime =
     "CREATE INDEX IF NOT EXISTS chronicles_mode_time ON chronicles (gamemode, timestamp)";
 constexpr const char* kIndexByModeDifficultyAndTime =
     "CREATE INDEX IF NOT EXISTS chronicles_mode_difficulty_time "
     "ON chronicles (gamemode, difficulty, timestamp)";
-constexpr const char* kIndexCountsByModeAndDifficulty =
-    "CREATE INDEX IF NOT EXISTS chronicles_mode_difficulty_character "
-    "ON chronicles (gamemode, difficulty, playerchar, outcome)";
-const std::string kIndexSummaryByMode = "CREATE INDEX IF NOT EXISTS "
-                                        "chronicles_mode_character_scores "
-                                        "ON chronicles (gamemode, playerchar, outcome, " +
-                                        kRowTotal + ")";
+
+// The summaries: what the pages count and total over every row of a mode, kept per group of
+// rows, so that a page reads a few summary rows however many duels the store holds. Triggers
+// keep them in step with `chronicles` in the statement that changes it, whichever program or
+// build writes; a file without them (made by an earlier build) has them built from its rows.
+// Columns without a type keep each key as the rows hold it, so the pages' filters and groups
+// compare exactly as they would over `chronicles`. Earlier builds never read them.
+constexpr const char* kCountsTable = "chronicles_counts";
+constexpr const char* kTotalsTable = "chronicles_totals";
+const std::vector<std::string> kSummaryTriggers{
+    "chronicles_summary_insert", "chronicles_summary_delete", "chronicles_summary_update"};
+
+// One summary: its table, the `chronicles` columns that key its groups, and its figures, each
+// with what one row adds to it.
+struct Summary {
+    const char* table;
+    std::vector<std::string> keys;
+    std::vector<std::pair<std::string, std::string>> figures; // name, SQL of one row's share
+};
+
+// What one row adds, its columns read as `row` + name ("new." in a trigger, "" over the table).
+// Its total reads each score as sqlite3_column_int64() does (the leading digits of a text, 0
+// without any, NULL as 0), added in column order as ScoreSet::total() adds them; a step that
+// leaves 64 bits makes the sum a real, and such a row is not averaged. A total is kept split at
+// bit 32, so that the halves' sums stay inside 64 bits for any number of rows a store holds.
+std::vector<Summary> summaries(const std::string& row) {
+    std::string total;
+    for (const char* score : {"combatscore", "spellscore", "comboscore", "techniquescore"})
+        total += std::string(total.empty() ? "" : " + ") + "CAST(IFNULL(" + row + score +
+                 ", 0) AS INTEGER)";
+    const auto ifTotal = [&](const std::string& then) {
+        return "CASE WHEN typeof(" + total + ") = 'integer' THEN " + then + " ELSE 0 END";
+    };
+    const std::pair<std::string, std::string> duels{"duels", "1"};
+    const std::pair<std::string, std::string> victories{
+        "victories", "CASE WHEN " + row + "outcome = 'V' THEN 1 ELSE 0 END"};
+    return {{kCountsTable, {"gamemode", "difficulty", "playerchar"}, {duels, victories}},
+            {kTotalsTable,
+             {"gamemode", "playerchar"},
+             {duels,
+              victories,
+              {"averaged", ifTotal("1")},
+              {"scorehigh", ifTotal("(" + total + ") >> 32")},
+              {"scorelow", ifTotal("(" + total + ") & 4294967295")}}}};
+}
+
+std::string joined(const std::vector<std::string>& parts, const std::string& separator) {
+    std::string text;
+    for (const auto& part : parts)
+        text += (text.empty() ? "" : separator) + part;
+    return text;
+}
+
+// Drops what a file holds of the summaries, makes them again from every row and sets the
+// triggers that keep them; run as one transaction.
+std::vector<std::string> summaryRebuild() {
+    std::vector<std::string> sql;
+    for (const auto& trigger : kSummaryTriggers)
+        sql.push_back("DROP TRIGGER IF EXISTS " + trigger);
+    for (const Summary& summary : summaries("")) {
+        std::vector<std::string> names = summary.keys;
+        std::vector<std::string> sums = summary.keys;
+        for (const auto& [name, share] : summary.figures) {
+            names.push_back(name);
+            sums.push_back("SUM(" + share + ")");
+        }
+        const std::string keys = joined(summary.keys, ", ");
+        sql.push_back(std::string("DROP TABLE IF EXISTS ") + summary.table);
+        sql.push_back(std::string("CREATE TABLE ") + summary.table + " (" + joined(names, ", ") +
+                      ")");
+        sql.push_back(std::string("CREATE INDEX ") + summary.table + "_key ON " + summary.table +
+                      " (" + keys + ")");
+        sql.push_back(std::string("INSERT INTO ") + summary.table + " SELECT " +
+                      joined(sums, ", ") + " FROM chronicles GROUP BY " + keys);
+    }
+    // A row's figures leave the summaries when it is deleted and are added when it is
+    // inserted; an update does both. A group left without rows goes.
+    const auto change = [](const std::string& row, bool adds) {
+        std::vector<std::string> steps;
+        for (const Summary& summary : summaries(row + ".")) {
+            std::vector<std::string> match;
+            std::vector<std::string> sets;
+            std::vector<std::string> zeros;
+            for (const auto& key : summary.keys)
+                match.push_back(key + " IS " + row + "." + key);
+            for (const auto& [name, share] : summary.figures) {
+                sets.push_back(name + " = " + name + (adds ? " + " : " - ") + "(" + share + ")");
+                zeros.push_back("0");
+            }
+            const std::string where = " WHERE " + joined(match, " AND ");
+            const std::string table = summary.table;
+            if (adds) {
+                std::vector<std::string> keys;
+                for (const auto& key : summary.keys)
+                    keys.push_back(row + "." + key);
+                steps.push_back("INSERT INTO " + table + " SELECT " + joined(keys, ", ") + ", " +
+                                joined(zeros, ", ") + " WHERE NOT EXISTS (SELECT 1 FROM " + table +
+                                where + ")");
+            }
+            steps.push_back("UPDATE " + table + " SET " + joined(sets, ", ") + where);
+            if (!adds)
+                steps.push_back("DELETE FROM " + table + where + " AND duels = 0");
+        }
+        return joined(steps, "; ") + ";";
+    };
+    sql.push_back("CREATE TRIGGER " + kSummaryTriggers[0] + " AFTER INSERT ON chronicles BEGIN " +
+                  change("new", true) + " END");
+    sql.push_back("CREATE TRIGGER " + kSummaryTriggers[1] + " AFTER DELETE ON chronicles BEGIN " +
+                  change("old", false) + " END");
+    sql.push_back("CREATE TRIGGER " + kSummaryTriggers[2] + " AFTER UPDATE ON chronicles BEGIN " +
+                  change("old", false) + " " + change("new", true) + " END");
+    return sql;
+}
+
+// How many of the summaries' tables and triggers the file holds; all of them, or it needs a
+// rebuild.
+const std::string kSummaryParts =
+    std::string("SELECT COUNT(*) FROM sqlite_master WHERE (type = 'table' AND name IN ('") +
+    kCountsTable + "', '" + kTotalsTable + "')) OR (type = 'trigger' AND name IN ('" +
+    joined(kSummaryTriggers, "', '") + "'))";
+const std::int64_t kSummaryPartCount = 2 + static_cast<std::int64_t>(kSummaryTriggers.size());
 
 constexpr const char* kInsertKeystamp = "INSERT INTO keystamp VALUES (NULL, ?, ?)";
 constexpr const char* kInsertChronicle =
@@ -72,38 +179,17 @@ constexpr const char* kOnlineRecent =
     "SELECT timestamp, playerchar, difficulty, outcome, combatscore, spellscore, comboscore, "
     "techniquescore FROM chronicles WHERE gamemode = ? ORDER BY timestamp DESC LIMIT 10";
 
-// What each row of `chronicles` that passes `filter` adds to a page, as a group of one: a
-// duel, a victory or not and, when it has a total, one averaged row and its total split at
-// bit 32. The halves' sums stay inside 64 bits for any number of rows a store holds.
-std::string rowFigures(const std::string& filter) {
-    return "SELECT playerchar, 1 AS duels, CASE WHEN outcome = 'V' THEN 1 ELSE 0 END AS victories, "
-           "CASE WHEN typeof(total) = 'integer' THEN 1 ELSE 0 END AS averaged, "
-           "CASE WHEN typeof(total) = 'integer' THEN total >> 32 ELSE 0 END AS scorehigh, "
-           "CASE WHEN typeof(total) = 'integer' THEN total & 4294967295 ELSE 0 END AS scorelow "
-           "FROM (SELECT playerchar, outcome, " +
-           kRowTotal + " AS total FROM chronicles WHERE " + filter + ")";
-}
-
-// The figures a page's counts read, and those a page's counts and average read.
-const std::vector<std::string> kCountFigures{"duels", "victories"};
-const std::vector<std::string> kSummaryFigures{"duels", "victories", "averaged", "scorehigh",
-                                               "scorelow"};
-
-// `figures` of `rows` summed per `playerchar` value, in the order of those values: the first
-// of the largest groups is the favourite. Figures left out are never worked out, so a count
-// reads no score.
-std::string characterGroupsOf(const std::vector<std::string>& figures, const std::string& rows) {
-    std::string sql = "SELECT playerchar";
-    for (const auto& figure : figures)
-        sql += ", SUM(" + figure + ") AS " + figure;
-    return sql + " FROM (" + rows + ") GROUP BY playerchar ORDER BY playerchar";
-}
-
+// Counts come back one row per character, in the order of the `playerchar` values: the first
+// of the largest groups is the favourite. The summaries hold one row per group already.
 const std::string kSinglePlayerCounts =
-    characterGroupsOf(kCountFigures, rowFigures("difficulty = ?1 AND gamemode = ?2"));
-const std::string kOnlineRecentCounts =
-    characterGroupsOf(kCountFigures, rowFigures("gamemode = ?1 AND timestamp >= ?2"));
-const std::string kOnlineSummary = characterGroupsOf(kSummaryFigures, rowFigures("gamemode = ?1"));
+    std::string("SELECT playerchar, duels, victories FROM ") + kCountsTable +
+    " WHERE difficulty = ? AND gamemode = ? ORDER BY playerchar";
+constexpr const char* kOnlineRecentCounts =
+    "SELECT playerchar, COUNT(*) AS duels, SUM(outcome = 'V') AS victories FROM chronicles "
+    "WHERE gamemode = ? AND timestamp >= ? GROUP BY playerchar ORDER BY playerchar";
+const std::string kOnlineSummary =
+    std::string("SELECT playerchar, duels, victories, averaged, scorehigh, scorelow FROM ") +
+    kTotalsTable + " WHERE gamemode = ? ORDER BY playerchar";
 
 // The bound of a mode without rows: every time stamp sorts at or after it.
 constexpr const char* kNoBound = "0";
@@ -195,12 +281,14 @@ RecordStore::~RecordStore() {
     close();
 }
 
-RecordStore::RecordStore(RecordStore&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+RecordStore::RecordStore(RecordStore&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), summariesChecked_(other.summariesChecked_) {}
 
 RecordStore& RecordStore::operator=(RecordStore&& other) noexcept {
     if (this != &other) {
         close();
         db_ = std::exchange(other.db_, nullptr);
+        summariesChecked_ = other.summariesChecked_;
     }
     return *this;
 }
@@ -253,11 +341,39 @@ bool RecordStore::execute(const char* sql, const Values& values, const char* wha
 bool RecordStore::createTables() {
     bool created = true;
     for (const char* sql : {kCreateChronicles, kCreateAchieve, kCreateKeystamp, kIndexByModeAndTime,
-                            kIndexByModeDifficultyAndTime, kIndexCountsByModeAndDifficulty,
-                            kIndexSummaryByMode.c_str()}) {
+                            kIndexByModeDifficultyAndTime}) {
         created = execute(sql, {}, "creating the tables") && created;
     }
-    return created;
+    return summariesReady() && created;
+}
+
+bool RecordStore::summariesReady() {
+    if (summariesChecked_)
+        return true;
+    const char* what = "checking the summaries";
+    auto statement = prepare(kSummaryParts.c_str(), {}, what);
+    if (!statement)
+        return false;
+    if (statement->step() != SQLITE_ROW) {
+        logFailure(what);
+        return false;
+    }
+    if (columnNumber(statement->get(), 0) == kSummaryPartCount)
+        return summariesChecked_ = true;
+    statement.reset();
+    // Taken for writing first, so no row is added between the count and the triggers.
+    if (!execute("BEGIN IMMEDIATE", {}, "building the summaries"))
+        return false;
+    for (const auto& sql : summaryRebuild()) {
+        if (!execute(sql.c_str(), {}, "building the summaries")) {
+            execute("ROLLBACK", {}, "building the summaries");
+            return false;
+        }
+    }
+    summariesChecked_ = execute("COMMIT", {}, "building the summaries");
+    if (!summariesChecked_)
+        execute("ROLLBACK", {}, "building the summaries");
+    return summariesChecked_;
 }
 
 bool RecordStore::storeClientId(const std::string& timestamp, const std::string& clientId) {
@@ -386,8 +502,9 @@ std::vector<ChronicleRow> RecordStore::chronicleRows(const char* sql, const Valu
     return rows;
 }
 
-// Folds one row per character (its duels, victories, averaged rows and the halves of their
-// totals) into the page's counts and totals.
+// Folds one row per character (its duels, victories and, from the totals, its averaged rows
+// and the halves of their totals) into the page's counts and totals. Counts are clamped to
+// what an int holds, so a damaged summary reads as large figures, never as an overflow.
 ModeSummary RecordStore::characterGroups(const std::string& sql, const Values& values,
                                          const char* what) {
     auto statement = prepare(sql.c_str(), values, what);
@@ -397,25 +514,30 @@ ModeSummary RecordStore::characterGroups(const std::string& sql, const Values& v
     const int playerchar = statement->column("playerchar");
     const int duels = statement->column("duels");
     const int victories = statement->column("victories");
-    // Only a summary totals the scores.
     const int averaged = statement->column("averaged");
     const int scoreHigh = statement->column("scorehigh");
     const int scoreLow = statement->column("scorelow");
+    const auto count = [raw](int column) {
+        return std::clamp<std::int64_t>(columnNumber(raw, column), 0, INT_MAX);
+    };
+    const auto add = [](int& to, std::int64_t by) {
+        to = static_cast<int>(std::min<std::int64_t>(INT_MAX, to + by));
+    };
 
     ModeSummary summary;
     PageCounts& counts = summary.counts;
     std::int64_t mostplayedDuels = 0;
     int stepped;
     while ((stepped = statement->step()) == SQLITE_ROW) {
-        const std::int64_t groupDuels = columnNumber(raw, duels);
-        const std::int64_t groupVictories = columnNumber(raw, victories);
-        counts.victories += static_cast<int>(groupVictories);
-        counts.defeats += static_cast<int>(groupDuels - groupVictories);
+        const std::int64_t groupDuels = count(duels);
+        const std::int64_t groupVictories = std::min(count(victories), groupDuels);
+        add(counts.victories, groupVictories);
+        add(counts.defeats, groupDuels - groupVictories);
         if (groupDuels > mostplayedDuels) {
             mostplayedDuels = groupDuels;
             counts.mostplayed = columnNumber(raw, playerchar);
         }
-        summary.totals.records += static_cast<int>(columnNumber(raw, averaged));
+        add(summary.totals.records, count(averaged));
         summary.totals.scoreSum += ScoreSum(columnNumber(raw, scoreHigh)) * (ScoreSum(1) << 32) +
                                    columnNumber(raw, scoreLow);
     }
@@ -434,6 +556,8 @@ std::vector<ChronicleRow> RecordStore::singlePlayerRecentRows(const std::string&
 
 PageCounts RecordStore::singlePlayerCounts(const std::string& difficulty,
                                            const std::string& gamemode) {
+    if (!summariesReady())
+        return {};
     return characterGroups(kSinglePlayerCounts, {difficulty, gamemode}, "counting a page's duels")
         .counts;
 }
@@ -464,6 +588,8 @@ PageCounts RecordStore::onlineRecentCounts(const std::string& gamemode, const st
 }
 
 ModeSummary RecordStore::onlineSummary(const std::string& gamemode) {
+    if (!summariesReady())
+        return {};
     return characterGroups(kOnlineSummary, {gamemode}, "summing a mode's duels");
 }
 

@@ -102,7 +102,8 @@ class RecordStore {
 
     bool isOpen() const { return db_ != nullptr; }
 
-    // Writing. Each returns whether the statement ran.
+    // Writing. Each returns whether the statement ran. createTables() also builds the
+    // statistics summaries of a file that lacks them (one made by an earlier build).
     bool createTables();
     bool storeClientId(const std::string& timestamp, const std::string& clientId);
     bool recordDuel(const DuelRecord& duel);
@@ -139,10 +140,14 @@ class RecordStore {
     std::vector<ChronicleRow> chronicleRows(const char* sql, const Values& values,
                                             const char* what);
     ModeSummary characterGroups(const std::string& sql, const Values& values, const char* what);
+    // The summaries the counting pages read: present, or built from every row now; checked
+    // once per connection.
+    bool summariesReady();
     void logFailure(const char* what) const;
     void close();
 
     sqlite3* db_ = nullptr;
+    bool summariesChecked_ = false;
 };
 
 } // namespace tov::store

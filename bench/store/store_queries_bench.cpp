@@ -1,7 +1,7 @@
 // The statistics queries on a store of 100,000 duels (`--rows N` for another size): each query
-// alone, and all the queries one statistics page runs. The same store is measured with the
-// indexes createTables() adds and, as files written by earlier builds would be, with fewer or
-// none.
+// alone, and all the queries one statistics page runs, on a file as createTables() leaves it.
+// Beside them, the one-off cost of the first title screen on files of earlier builds, which
+// createTables() gives the summaries (and the indexes) they lack.
 #include "results/tally/statistics_page.h"
 #include "store/record_store.h"
 
@@ -114,29 +114,38 @@ void fill(const std::filesystem::path& file, int rows) {
     sqlite3_close(db);
 }
 
-// Drops the store's indexes but those named in `kept`, as a file written by an earlier build
-// would lack them.
-void dropIndexes(const std::filesystem::path& file, const std::vector<std::string>& kept) {
+// Drops the statistics summaries and, with `indexes`, every index of `chronicles`, as a file
+// written by an earlier build would lack them.
+void makeOlder(const std::filesystem::path& file, bool indexes) {
     sqlite3* db = nullptr;
     check(db, sqlite3_open(file.string().c_str(), &db), "open");
     sqlite3_stmt* list = nullptr;
     check(db,
           sqlite3_prepare_v2(db,
-                             "SELECT name FROM sqlite_master WHERE type = 'index' AND "
-                             "tbl_name = 'chronicles' AND sql IS NOT NULL",
+                             "SELECT type, name FROM sqlite_master WHERE name LIKE 'chronicles_%' "
+                             "AND sql IS NOT NULL AND type != 'index'",
                              -1, &list, nullptr),
-          "list indexes");
-    std::vector<std::string> names;
+          "list summaries");
+    std::vector<std::string> drops;
     while (sqlite3_step(list) == SQLITE_ROW)
-        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+        drops.push_back(
+            std::string("DROP ") + reinterpret_cast<const char*>(sqlite3_column_text(list, 0)) +
+            " IF EXISTS \"" + reinterpret_cast<const char*>(sqlite3_column_text(list, 1)) + "\"");
     sqlite3_finalize(list);
-    for (const auto& name : names) {
-        if (std::find(kept.begin(), kept.end(), name) != kept.end())
-            continue;
+    if (indexes) {
         check(db,
-              sqlite3_exec(db, ("DROP INDEX \"" + name + "\"").c_str(), nullptr, nullptr, nullptr),
-              "drop index");
+              sqlite3_prepare_v2(db,
+                                 "SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                 "tbl_name = 'chronicles' AND sql IS NOT NULL",
+                                 -1, &list, nullptr),
+              "list indexes");
+        while (sqlite3_step(list) == SQLITE_ROW)
+            drops.push_back(std::string("DROP INDEX \"") +
+                            reinterpret_cast<const char*>(sqlite3_column_text(list, 0)) + "\"");
+        sqlite3_finalize(list);
     }
+    for (const auto& drop : drops)
+        check(db, sqlite3_exec(db, drop.c_str(), nullptr, nullptr, nullptr), "drop");
     check(db, sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr), "vacuum");
     sqlite3_close(db);
 }
@@ -221,18 +230,14 @@ int main(int argc, char** argv) {
                      argv[0], kDefaultRows);
         return 2;
     }
-    // Every index createTables() makes; the two it made first, as files of earlier builds
-    // have them; none, as files from before any index.
-    struct Variant {
+    // The file as createTables() leaves it; one without the summaries, as the build before
+    // them leaves it; one without summaries or indexes, as files from before any index.
+    struct Older {
         const char* name;
-        std::optional<std::vector<std::string>> keptIndexes; // nullopt keeps them all
+        bool indexes; // dropped too
     };
-    const std::array<Variant, 3> variants{
-        {{"Indexed", std::nullopt},
-         {"FirstIndexes",
-          std::vector<std::string>{"chronicles_mode_time", "chronicles_mode_difficulty_time"}},
-         {"Unindexed", std::vector<std::string>{}}}};
-    std::array<Folder, variants.size()> folders;
+    const std::array<Older, 2> olders{{{"WithoutSummaries", false}, {"Unindexed", true}}};
+    std::array<Folder, olders.size() + 1> folders;
     {
         RecordStore creator(folders[0].path);
         if (!creator.createTables())
@@ -241,17 +246,16 @@ int main(int argc, char** argv) {
     const auto filled = folders[0].path / tov::store::kStoreFileName;
     fill(filled, *rows);
     std::printf("store of %d chronicles rows\n", *rows);
-    std::vector<std::unique_ptr<RecordStore>> stores;
-    for (std::size_t i = 0; i < variants.size(); ++i) {
-        const auto file = folders[i].path / tov::store::kStoreFileName;
-        if (i > 0) {
-            std::filesystem::copy_file(filled, file);
-            dropIndexes(file, *variants[i].keptIndexes);
-        }
-        std::printf("%s file: %.1f MB\n", variants[i].name,
+    std::printf("Indexed file: %.1f MB\n",
+                static_cast<double>(std::filesystem::file_size(filled)) / 1e6);
+    RecordStore store(folders[0].path);
+    registerQueries("Indexed", store);
+    for (std::size_t i = 0; i < olders.size(); ++i) {
+        const auto file = folders[i + 1].path / tov::store::kStoreFileName;
+        std::filesystem::copy_file(filled, file);
+        makeOlder(file, olders[i].indexes);
+        std::printf("%s file: %.1f MB\n", olders[i].name,
                     static_cast<double>(std::filesystem::file_size(file)) / 1e6);
-        stores.push_back(std::make_unique<RecordStore>(folders[i].path));
-        registerQueries(variants[i].name, *stores.back());
     }
     // What SQLite itself takes to count one mode's rows over the index, for scale.
     sqlite3* bare = nullptr;
@@ -271,11 +275,11 @@ int main(int argc, char** argv) {
         sqlite3_finalize(count);
     })->Unit(benchmark::kMicrosecond);
     // The one-off cost of the first title screen on a file of an earlier build: createTables()
-    // builds the indexes the file lacks.
-    for (std::size_t i = 1; i < variants.size(); ++i) {
-        const auto older = folders[i].path / tov::store::kStoreFileName;
+    // builds what the file lacks.
+    for (std::size_t i = 0; i < olders.size(); ++i) {
+        const auto older = folders[i + 1].path / tov::store::kStoreFileName;
         benchmark::RegisterBenchmark(
-            (std::string(variants[i].name) + "/CreateTablesAddsTheMissingIndexes").c_str(),
+            (std::string(olders[i].name) + "/CreateTablesBuildsWhatIsMissing").c_str(),
             [older](benchmark::State& state) {
                 for (auto _ : state) {
                     state.PauseTiming();

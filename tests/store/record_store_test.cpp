@@ -1,5 +1,6 @@
 #include "store/record_store.h"
 
+#include "tests/store/older_build.h"
 #include "tests/store/raw_database.h"
 #include "tests/store/temp_folder.h"
 #include "tests/support/captured_log.h"
@@ -13,6 +14,7 @@
 namespace tov::store {
 namespace {
 
+using testing::OlderBuild;
 using testing::RawDatabase;
 using testing::TempFolder;
 
@@ -364,9 +366,94 @@ TEST_F(StoreTest, AModeSummarySumsScoresAsTheyReadOneByOne) {
     const ModeSummary summary = store.onlineSummary("Matchmaking");
     EXPECT_EQ(summary.totals.records, static_cast<int>(cases.size()));
     EXPECT_EQ(summary.totals.scoreSum, expected);
-    // A file without the index that holds the totals sums the same from the rows.
-    raw.exec("DROP INDEX chronicles_mode_character_scores");
-    EXPECT_EQ(store.onlineSummary("Matchmaking").totals.scoreSum, expected);
+    // A file whose summary went missing has it built again from the rows.
+    raw.exec("DROP TABLE chronicles_totals");
+    EXPECT_EQ(RecordStore(folder.path()).onlineSummary("Matchmaking").totals.scoreSum, expected);
+}
+
+// What the build before the summaries reads from its rows, one row per `playerchar` (the score
+// sum last, when it sums), folded as this build folds its summaries.
+ModeSummary foldedOlder(const std::vector<RawDatabase::Row>& groups) {
+    ModeSummary folded;
+    std::int64_t largest = 0;
+    for (const auto& group : groups) {
+        const std::int64_t duels = std::stoll(group[1].value());
+        const std::int64_t victories = std::stoll(group[2].value_or("0"));
+        folded.counts.victories += static_cast<int>(victories);
+        folded.counts.defeats += static_cast<int>(duels - victories);
+        if (duels > largest) {
+            largest = duels;
+            folded.counts.mostplayed = std::stoll(group[0].value_or("0"));
+        }
+        if (group.size() > 3) {
+            folded.totals.records += static_cast<int>(duels);
+            folded.totals.scoreSum += std::stoll(group[3].value());
+        }
+    }
+    return folded;
+}
+
+void expectSameSummary(const ModeSummary& actual, const ModeSummary& expected, bool totals,
+                       const std::string& what) {
+    EXPECT_EQ(actual.counts.victories, expected.counts.victories) << what;
+    EXPECT_EQ(actual.counts.defeats, expected.counts.defeats) << what;
+    EXPECT_EQ(actual.counts.mostplayed, expected.counts.mostplayed) << what;
+    if (totals) {
+        EXPECT_EQ(actual.totals.records, expected.totals.records) << what;
+        EXPECT_EQ(actual.totals.scoreSum, expected.totals.scoreSum) << what;
+    }
+}
+
+// A file made and first written by the build before the summaries, then used by both builds in
+// turn: this build builds the summaries from the rows it finds, they follow the rows either
+// build writes, and the older build still makes its tables, writes its rows and counts them,
+// with the same figures as this build's pages.
+TEST(OlderBuildFiles, StayReadableAndWritableByBothBuilds) {
+    TempFolder folder;
+    const auto file = folder.path() / kStoreFileName;
+    std::ofstream{file}; // an empty file is an empty database
+    OlderBuild older(file);
+    older.createTables();
+    const auto olderDuel = [&](const std::string& stamp, const std::string& playerchar,
+                               const std::string& mode, const std::string& difficulty,
+                               const std::string& outcome, const std::string& combat) {
+        older.recordDuel("'" + stamp + "', '" + playerchar + "', '2', '" + mode + "', '" +
+                         difficulty + "', '1', '" + outcome + "', '" + combat +
+                         "', '20', '30', '40', '1', '2', '3', '4'");
+    };
+    olderDuel("0101261200", "3", "Matchmaking", "5", "V", "100");
+    olderDuel("0101261201", "3", "Matchmaking", "5", "D", "900");
+    olderDuel("0101261202", "2", "Story", "1", "V", "500");
+
+    RecordStore store(folder.path());
+    ASSERT_TRUE(store.createTables());
+    const auto expectBothAgree = [&](const std::string& when) {
+        for (const char* mode : {"Matchmaking", "Direct Link"})
+            expectSameSummary(store.onlineSummary(mode), foldedOlder(older.onlineSummary(mode)),
+                              true, std::string(mode) + ", " + when);
+        for (const char* difficulty : {"1", "2"}) {
+            ModeSummary counted;
+            counted.counts = store.singlePlayerCounts(difficulty, "Story");
+            expectSameSummary(counted, foldedOlder(older.singlePlayerCounts(difficulty, "Story")),
+                              false, std::string("Story ") + difficulty + ", " + when);
+        }
+    };
+    expectBothAgree("as the older build left the file");
+    EXPECT_EQ(store.onlineSummary("Matchmaking").counts.victories, 1);
+
+    ASSERT_TRUE(store.recordDuel(onlineDuel("0101261203", "V", 4)));
+    ASSERT_TRUE(store.recordDuel(onlineDuel("0101261204", "V", 4)));
+    ASSERT_TRUE(store.recordDuel(duel("0101261205", "Story", 1, "D", 2)));
+    expectBothAgree("after this build wrote");
+
+    older.createTables();
+    olderDuel("0101261206", "4", "Matchmaking", "5", "D", "7");
+    olderDuel("0101261207", "9", "Direct Link", "4", "V", "70");
+    olderDuel("0101261208", "2", "Story", "2", "V", "5");
+    expectBothAgree("after the older build wrote again");
+    EXPECT_EQ(store.onlineSummary("Matchmaking").counts.mostplayed, 4);
+    EXPECT_EQ(store.onlineSummary("Matchmaking").totals.records, 5);
+    EXPECT_EQ(RecordStore(folder.path()).allDuels().size(), 9u);
 }
 
 TEST_F(StoreTest, AnEmptyStoreReadsAsNoDuels) {

@@ -1,5 +1,6 @@
 #include "results/tally/statistics_page.h"
 
+#include "tests/store/older_build.h"
 #include "tests/store/raw_database.h"
 #include "tests/store/temp_folder.h"
 
@@ -8,7 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -357,8 +360,8 @@ void expectSameCounts(const PageValues& actual, const PageValues& expected,
     EXPECT_EQ(actual.mostplayed, expected.mostplayed) << page;
 }
 
-// Every page of stores of a few hundred duels, with and without the indexes that count and
-// total them, against the plain count. Duels share minutes (the scores of one minute are
+// Every page of stores of a few hundred duels, made by this build or by the one before the
+// summaries, against the plain count. Duels share minutes (the scores of one minute are
 // alike, so which of them are the ten newest does not change an average), few characters
 // make ties for the favourite common, and the stamps run over two years, so December sorts
 // after the January that follows it. One store leaves most modes empty.
@@ -376,9 +379,6 @@ TEST(StatisticsPages, AgreeWithAPlainCountOfEveryDuel) {
     };
     for (const auto& [seed, kindsUsed] : std::vector<Store>{
              {1, kinds.size()}, {2, kinds.size()}, {3, 2}, {20261223, kinds.size()}}) {
-        testing::TempFolder folder;
-        store::RecordStore store(folder.path());
-        ASSERT_TRUE(store.createTables());
         std::mt19937 random(seed);
         auto draw = [&](int lo, int hi) {
             return std::uniform_int_distribution<int>(lo, hi)(random);
@@ -389,11 +389,13 @@ TEST(StatisticsPages, AgreeWithAPlainCountOfEveryDuel) {
             minutes.push_back(twoDigits(draw(0, 1) ? 12 : 1) + twoDigits(draw(1, 31)) +
                               twoDigits(draw(25, 26)) + twoDigits(draw(0, 23)) +
                               twoDigits(draw(0, 59)));
-        // Written in one transaction, in the form recordDuel() writes: the store's own
+        // Written in two transactions, in the form recordDuel() writes: the store's own
         // inserts wait for the disk one by one.
         PlainPages plain;
-        std::string insert = "INSERT INTO chronicles VALUES ";
+        std::array<std::string, 2> inserts{"INSERT INTO chronicles VALUES ",
+                                           "INSERT INTO chronicles VALUES "};
         for (int i = 0; i < 240; ++i) {
+            std::string& insert = inserts[i % 2];
             const Kind& kind = kinds[static_cast<std::size_t>(draw(0, kindsUsed - 1))];
             const std::string& minute = minutes[static_cast<std::size_t>(draw(0, 59))];
             const std::int64_t seedOfMinute = std::stoll(minute.substr(4));
@@ -406,7 +408,7 @@ TEST(StatisticsPages, AgreeWithAPlainCountOfEveryDuel) {
                                         draw(0, 9) == 0 ? "" : (draw(0, 1) ? "V" : "D"),
                                         *scores.total()};
             const bool online = kind.difficulty > 3;
-            insert += std::string(i ? ", " : "") + "(NULL, '" + duel.timestamp + "', '" +
+            insert += std::string(i < 2 ? "" : ", ") + "(NULL, '" + duel.timestamp + "', '" +
                       duel.playerchar + "', '3', '" + duel.gamemode + "', '" + duel.difficulty +
                       "', '2', '" + duel.outcome + "', '" + std::to_string(scores.combat) + "', '" +
                       std::to_string(scores.spell) + "', '" + std::to_string(scores.combo) +
@@ -414,20 +416,29 @@ TEST(StatisticsPages, AgreeWithAPlainCountOfEveryDuel) {
                       (online ? "', '1', '2', '3', '4')" : "', NULL, NULL, NULL, NULL)");
             plain.add(duel);
         }
-        testing::RawDatabase(folder.path() / store::kStoreFileName)
-            .exec("BEGIN; " + insert + "; COMMIT");
-
-        const std::vector<std::vector<std::string>> droppedIndexes{
-            {},
-            {"chronicles_mode_difficulty_character", "chronicles_mode_character_scores"},
-            {"chronicles_mode_time", "chronicles_mode_difficulty_time"},
-        };
-        for (const auto& dropped : droppedIndexes) {
-            testing::RawDatabase raw(folder.path() / store::kStoreFileName);
-            for (const auto& index : dropped)
-                raw.exec("DROP INDEX " + index);
-            const std::string context = "seed " + std::to_string(seed) + ", " +
-                                        std::to_string(dropped.size()) + " more indexes dropped";
+        // The rows go into a store this build made, or half of them into a file the build
+        // before the summaries made and wrote, before this build opens it.
+        for (const bool olderFile : {false, true}) {
+            testing::TempFolder folder;
+            const auto file = folder.path() / store::kStoreFileName;
+            std::optional<store::RecordStore> opened;
+            const auto open = [&] {
+                opened.emplace(folder.path());
+                ASSERT_TRUE(opened->createTables());
+            };
+            if (olderFile) {
+                std::ofstream{file};
+                testing::OlderBuild(file).createTables();
+            } else {
+                open();
+            }
+            testing::RawDatabase(file).exec("BEGIN; " + inserts[0] + "; COMMIT");
+            if (olderFile)
+                open();
+            testing::RawDatabase(file).exec("BEGIN; " + inserts[1] + "; COMMIT");
+            store::RecordStore& store = *opened;
+            const std::string context =
+                "seed " + std::to_string(seed) + (olderFile ? ", a file of an older build" : "");
             for (std::size_t page = 0; page < kSinglePlayerPages.size(); ++page)
                 expectSameCounts(singlePlayerPageValues(store, kSinglePlayerPages[page]),
                                  plain.singlePlayer(kSinglePlayerPages[page]),
