@@ -65,7 +65,8 @@ bool Game::catchBackbutton(const KeyEvent& e) {
         engine_.device.chooseAlertButton(alerts.back().buttons.front());
         return true;
     }
-    if (downPress_ && engine_.scenes.currentName() != scenes::kNetworkedDuel) {
+    const auto* screen = dynamic_cast<const Screen*>(engine_.scenes.current());
+    if (downPress_ && (!screen || screen->asksToQuitOnBack())) {
         engine_.device.showAlert("Tides of Valor", "Deny your Valor?", {"Cancel", "Quit"},
                                  [this](int button) {
                                      if (button == 2)

@@ -40,6 +40,9 @@ class Screen : public Scene {
     void exit() final;
     void destroy() final;
 
+    // Whether the back key asks the player whether to quit while this screen is shown.
+    bool asksToQuitOnBack() const { return quitAlertOnBack; }
+
   protected:
     virtual void build() = 0;
     virtual void leaving() {}  // exit phase: close the store, release the relay client
@@ -48,6 +51,14 @@ class Screen : public Scene {
     // What the destroy phase does with sound; the select screens leave the music playing.
     bool stopAudioOnDestroy = true;
     bool resetVolumesOnDestroy = true;
+    // The networked duel has no quit alert: the back key leaves the platform's default to it.
+    bool quitAlertOnBack = true;
+
+    // The input gate: on only while a tap may act. A control that acts switches it off at
+    // once, which settles races between taps, timers and animations.
+    bool turnState = false;
+    // The gate as the automation's inspect shows it under "turnState".
+    const char* turnStateShown() const { return turnState ? "on" : "off"; }
 
     AppContext& app() { return app_; }
     Engine& engine() { return app_.engine; }

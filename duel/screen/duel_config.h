@@ -27,6 +27,7 @@ struct DuelConfig {
     bool thinkIndicator = false;       // shown while the opponent's turn waits
     bool finalBattleBanner = false;    // the story's last stage shows its banner at the opening
     bool growStoryTotals = true;       // victories add to the `sm` totals of the shared cache
+    bool quitAlertOnBack = true;       // the back key asks whether to quit; not against a peer
     rules::ScoringPolicy scoring = rules::ScoringPolicy::SinglePlayer;
 };
 

@@ -48,7 +48,9 @@ nlohmann::json sideJson(const rules::SideState& s) {
 } // namespace
 
 DuelScreen::DuelScreen(AppContext& app, DuelConfig config, std::unique_ptr<OpponentSource> source)
-    : Screen(app), scenes_(app.engine.scenes), config_(config), source_(std::move(source)) {}
+    : Screen(app), scenes_(app.engine.scenes), config_(config), source_(std::move(source)) {
+    quitAlertOnBack = config_.quitAlertOnBack;
+}
 
 DuelScreen::~DuelScreen() = default;
 
@@ -187,7 +189,7 @@ void DuelScreen::startPlayerTurn() {
     cardsTakeTaps_ = false;
     play(assets::sounds::uiCardDeal());
     countdownTimer_ = after(kCountdownStartMs, [this] {
-        turnStateOn_ = true;
+        turnState = true;
         countdownTimer_ =
             every(kTickMs, config_.countdownSeconds + 1, [this](int) { countdownTick(); });
     });
@@ -210,13 +212,13 @@ void DuelScreen::startOpponentTurn() {
 
 void DuelScreen::countdownTick() {
     view_->showCountdown(countdown_);
-    if (countdown_ == 0 && turnStateOn_) {
+    if (countdown_ == 0 && turnState) {
         // Time is out: the turn passes without effect.
         cancel(countdownTimer_);
         removePlayerHand();
         rules::passTurn(duel_.player);
         counters_.timeOut();
-        turnStateOn_ = false;
+        turnState = false;
         countdown_ = config_.countdownSeconds;
         phase_ = Phase::Resolving;
         source_->playerTimedOut();
@@ -224,7 +226,7 @@ void DuelScreen::countdownTick() {
     } else {
         --countdown_;
     }
-    if (!turnStateOn_) {
+    if (!turnState) {
         cancel(countdownTimer_);
         countdown_ = config_.countdownSeconds;
     }
@@ -234,7 +236,7 @@ void DuelScreen::tapCard(int position) {
     if (!cardsTakeTaps_ || phase_ != Phase::PlayerTurn) {
         return;
     }
-    switch (rules::tapCard(picks_, hand_, position, turnStateOn_)) {
+    switch (rules::tapCard(picks_, hand_, position, turnState)) {
     case rules::TapResult::Picked:
         play(assets::sounds::uiCardSel());
         view_->setPicked(position, true);
@@ -249,7 +251,7 @@ void DuelScreen::tapCard(int position) {
 }
 
 void DuelScreen::tapPlay() {
-    if (!rules::playAccepted(picks_, turnStateOn_)) {
+    if (!rules::playAccepted(picks_, turnState)) {
         play(assets::sounds::uiError());
         return;
     }
@@ -260,11 +262,11 @@ void DuelScreen::tapPlay() {
     removePlayerHand();
     phase_ = Phase::Resolving;
     after(kPlayResolvesMs, [this] { preparePlayerPlay(); });
-    turnStateOn_ = false;
+    turnState = false;
 }
 
 void DuelScreen::tapSpell() {
-    if (!rules::spellAccepted(duel_.player.currSP, turnStateOn_)) {
+    if (!rules::spellAccepted(duel_.player.currSP, turnState)) {
         play(assets::sounds::uiError());
         return;
     }
@@ -276,7 +278,7 @@ void DuelScreen::tapSpell() {
     lastPlayerPicks_ = rules::PickState{};
     phase_ = Phase::Resolving;
     resolve(rules::scheduleSpell(duel_, Side::Player));
-    turnStateOn_ = false;
+    turnState = false;
     source_->playerCast();
 }
 
@@ -293,7 +295,7 @@ void DuelScreen::preparePlayerPlay() {
 
 void DuelScreen::removePlayerHand() {
     cardsTakeTaps_ = false;
-    view_->sweepHand([this] { turnStateOn_ = false; });
+    view_->sweepHand([this] { turnState = false; });
 }
 
 void DuelScreen::resetRound() {
@@ -363,7 +365,7 @@ void DuelScreen::opponentLost() {
     phase_ = Phase::Lost;
     cancelPendingSteps();
     cancel(countdownTimer_);
-    turnStateOn_ = false;
+    turnState = false;
     view_->showDisconnected([this] { leaveTo(scenes::kTitle); });
 }
 
@@ -483,7 +485,7 @@ void DuelScreen::finishGame(Side winner) {
     }
     phase_ = Phase::Ended;
     cancel(countdownTimer_);
-    turnStateOn_ = false;
+    turnState = false;
     view_->slideHudOut();
     duel_.side(winner).shiftCast = rules::Pose::Idle;
     const bool victory = winner == Side::Player;
@@ -525,7 +527,7 @@ nlohmann::json DuelScreen::inspect() const {
     nlohmann::json out = {
         {"player", sideJson(duel_.player)},
         {"enemy", sideJson(duel_.enemy)},
-        {"turnState", turnStateOn_ ? "on" : "off"},
+        {"turnState", turnStateShown()},
         {"countdown", countdown_},
         {"playerTurn", playerTurn_},
         {"phase", phaseName(static_cast<int>(phase_))},

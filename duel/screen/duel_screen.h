@@ -90,7 +90,6 @@ class DuelScreen : public Screen, private DuelControl {
     rules::Hand hand_{};
     rules::ScoreCounters counters_;
     bool playerTurn_ = true;
-    bool turnStateOn_ = false;
     bool cardsTakeTaps_ = false;
     int countdown_ = 0;
     TimerId countdownTimer_ = 0;

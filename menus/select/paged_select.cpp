@@ -13,6 +13,7 @@ constexpr double kOkX = 345, kOkY = 30, kOkW = 80, kOkH = 60;
 
 void PagedSelect::beginBuild() {
     discardOthers();
+    turnState = true;
     menuFwd_ = loadSound(assets::sounds::uiMenuFwd());
     menuBack_ = loadSound(assets::sounds::uiMenuBack());
     menuSel_ = loadSound(assets::sounds::uiMenuSel());
@@ -72,7 +73,7 @@ void PagedSelect::show(int page) {
 }
 
 nlohmann::json PagedSelect::inspect() const {
-    return {{"currSelect", currSelect_}, {"turnState", turnState ? "on" : "off"}};
+    return {{"currSelect", currSelect_}, {"turnState", turnStateShown()}};
 }
 
 } // namespace tov

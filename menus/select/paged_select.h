@@ -35,9 +35,6 @@ class PagedSelect : public Screen {
     int pageCount() const { return static_cast<int>(pages_.size()); }
     void playConfirmSound() { playSound(menuSel_); }
 
-    // The input gate: on only while a tap may act.
-    bool turnState = true;
-
   private:
     void turnPage(int step, SoundId sound);
     void show(int page);

@@ -9,7 +9,7 @@ constexpr double kArrowX = 400, kArrowY = 290;
 } // namespace
 
 nlohmann::json Cutscene::inspect() const {
-    nlohmann::json out = {{"turnState", turnState ? "on" : "off"}};
+    nlohmann::json out = {{"turnState", turnStateShown()}};
     describe(out);
     return out;
 }

@@ -8,8 +8,8 @@
 
 namespace tov {
 
-// What the story's screens share: the input gate `turnState`, chains of timed steps (each
-// starting when the one before it ends), and the mirrored arrow button at the bottom right.
+// What the story's screens share: chains of timed steps (each starting when the one before it
+// ends) and the mirrored arrow button at the bottom right.
 class Cutscene : public Screen {
   public:
     using Screen::Screen;
@@ -40,8 +40,6 @@ class Cutscene : public Screen {
 
     // Extra state for the automation's "inspect".
     virtual void describe(nlohmann::json&) const {}
-
-    bool turnState = false; // "on" while a tap may act
 };
 
 // A full-screen picture, transparent when `shown` is false.

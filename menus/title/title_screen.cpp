@@ -49,7 +49,7 @@ class TitleScreen : public Screen {
 
     nlohmann::json inspect() const override {
         return {{"menuState", menuState_},
-                {"turnState", turnState_ ? "on" : "off"},
+                {"turnState", turnStateShown()},
                 {"sceneJump", sceneJump_},
                 {"roomCode", roomCode_}};
     }
@@ -218,14 +218,14 @@ class TitleScreen : public Screen {
             zone->name = e.label;
             entryZones_[static_cast<size_t>(i)] = zone;
         }
-        turnState_ = true;
+        turnState = true;
         backAccepts_ = menuState_ != kMainPage;
         if (backAccepts_)
             backButton_->alpha = 1;
     }
 
     void stopTaps() {
-        turnState_ = false;
+        turnState = false;
         backAccepts_ = false;
         for (const Ref<Rect>& zone : entryZones_)
             if (zone)
@@ -233,7 +233,7 @@ class TitleScreen : public Screen {
     }
 
     bool takeEntry(int index) {
-        if (!turnState_)
+        if (!turnState)
             return false;
         stopTaps();
         backButton_->setSequence("PrevStart");
@@ -307,7 +307,7 @@ class TitleScreen : public Screen {
     }
 
     bool takeBack() {
-        if (!turnState_ || !backAccepts_)
+        if (!turnState || !backAccepts_)
             return false;
         stopTaps();
         playSound(okSound_);
@@ -374,7 +374,6 @@ class TitleScreen : public Screen {
 
     // Screen state.
     int menuState_ = kMainPage;
-    bool turnState_ = false;
     bool backAccepts_ = false;
     bool cornerButtonsShown_ = false;
     std::string sceneJump_;

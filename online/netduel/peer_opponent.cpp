@@ -35,6 +35,7 @@ duel::DuelConfig networkedConfig(const TovCache& cache) {
     c.thinkIndicator = true;
     c.finalBattleBanner = false;
     c.growStoryTotals = false;
+    c.quitAlertOnBack = false;
     c.scoring = rules::ScoringPolicy::Networked;
     return c;
 }

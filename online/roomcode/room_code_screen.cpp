@@ -31,6 +31,7 @@ constexpr double kButtonY = 290;
 
 void RoomCodeScreen::build() {
     discardOthers();
+    turnState = true;
     letterSound_ = loadSound(assets::sounds::uiCardSel());
     deleteSound_ = loadSound(assets::sounds::uiCardDesel());
     selectSound_ = loadSound(assets::sounds::uiMenuSel());
@@ -96,9 +97,9 @@ void RoomCodeScreen::buildButtons() {
 }
 
 void RoomCodeScreen::tapKey(Sprite* key, char letter) {
-    if (!turnStateOn_)
+    if (!turnState)
         return;
-    turnStateOn_ = false;
+    turnState = false;
     key->setSequence("on");
     Ref<Sprite> lit(key);
     after(kKeyLitMs, [this, lit, letter] {
@@ -114,37 +115,37 @@ void RoomCodeScreen::addLetter(char letter) {
         code_ += letter;
         showCode();
     }
-    turnStateOn_ = true;
+    turnState = true;
 }
 
 void RoomCodeScreen::tapDelete() {
-    if (!turnStateOn_ || code_.empty())
+    if (!turnState || code_.empty())
         return;
-    turnStateOn_ = false;
+    turnState = false;
     code_.pop_back();
     pressButton(deleteButton_, "delPress");
     playSound(deleteSound_);
     showCode();
-    turnStateOn_ = true;
+    turnState = true;
 }
 
 void RoomCodeScreen::tapBack() {
-    if (!turnStateOn_)
+    if (!turnState)
         return;
-    turnStateOn_ = false;
+    turnState = false;
     playSound(selectSound_);
     pressButton(backButton_, "backPress");
     leaveTo(scenes::kTitle);
 }
 
 void RoomCodeScreen::tapOk() {
-    if (code_.size() != kCodeLength || !turnStateOn_) {
+    if (code_.size() != kCodeLength || !turnState) {
         playSound(errorSound_);
         pressButton(okButton_, "okPress");
         return;
     }
     field::channel.write(cache(), code_);
-    turnStateOn_ = false;
+    turnState = false;
     playSound(selectSound_);
     pressButton(okButton_, "okPress");
     leaveTo(scenes::kLobby);
@@ -169,7 +170,7 @@ void RoomCodeScreen::pressButton(Sprite* button, const char* sequence) {
 }
 
 nlohmann::json RoomCodeScreen::inspect() const {
-    return {{"code", code_}, {"turnState", turnStateOn_ ? "on" : "off"}};
+    return {{"code", code_}, {"turnState", turnStateShown()}};
 }
 
 KeypadOverlay::KeypadOverlay(AppContext& app) : Screen(app) {

@@ -28,7 +28,6 @@ class RoomCodeScreen : public Screen {
     void pressButton(Sprite* button, const char* sequence);
     void leaveTo(const std::string& scene);
 
-    bool turnStateOn_ = true;
     std::string code_;
     SoundId letterSound_ = 0, deleteSound_ = 0, selectSound_ = 0, errorSound_ = 0;
     std::vector<Sprite*> slots_;

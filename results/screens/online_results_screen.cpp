@@ -73,7 +73,7 @@ class OnlineResultsScreen final : public ResultsScreen {
         addOkZone([this] { ok(); });
 
         after(kOpponentSideDelayMs, [this] {
-            buildSide(sides_[1], kOpponentSide, !victory_, [this] { turnOn = true; });
+            buildSide(sides_[1], kOpponentSide, !victory_, [this] { turnState = true; });
         });
     }
 
@@ -121,9 +121,9 @@ class OnlineResultsScreen final : public ResultsScreen {
 
     void ok() {
         // The scene change is under way: a second OK or a share would only be cut short.
-        if (!turnOn)
+        if (!turnState)
             return;
-        turnOn = false;
+        turnState = false;
         audio().fadeOut(1, kOkFadeMs);
         playSound(buttonSound);
         after(kOkLeaveMs, [this] { goTo(scenes::kTitle); });

@@ -20,7 +20,7 @@ constexpr double kWatermarkX = 400, kWatermarkY = 265;
 } // namespace
 
 nlohmann::json ResultsScreen::inspect() const {
-    return {{"turnState", turnOn ? "on" : "off"}};
+    return {{"turnState", turnStateShown()}};
 }
 
 void ResultsScreen::loadTallySounds() {
@@ -126,9 +126,9 @@ void ResultsScreen::slideIn(Node* node, double x, double y, std::function<void()
 }
 
 void ResultsScreen::sharePhoto(const PhotoShare& share) {
-    if (!turnOn)
+    if (!turnState)
         return;
-    turnOn = false;
+    turnState = false;
     playSound(share.sound);
     share.button->setSequence("SharePress");
     share.button->play();
@@ -143,7 +143,7 @@ void ResultsScreen::sharePhoto(const PhotoShare& share) {
         for (Node* n : hidden)
             n->visible = true;
         waterMark_->visible = false;
-        turnOn = true;
+        turnState = true;
         social::postCapturedPhoto(app(), message);
     });
 }

@@ -12,17 +12,14 @@
 
 namespace tov::results {
 
-// What the result and statistics screens share: the input gate, the long buttons, the OK
-// zone, the watermark, the count-up, the slide-in reveal and the photo share.
+// What the result and statistics screens share: the long buttons, the OK zone, the watermark,
+// the count-up, the slide-in reveal and the photo share.
 class ResultsScreen : public Screen {
   public:
     using Screen::Screen;
     nlohmann::json inspect() const override;
 
   protected:
-    // `turnState`: taps on the screen's controls act only while it is on.
-    bool turnOn = false;
-
     // The result screens' sounds and their music, started on channel 1.
     void loadTallySounds();
     SoundId countSound = 0;  // one count step
@@ -70,7 +67,7 @@ class ResultsScreen : public Screen {
     // Moves `node` to (x, y) while fading it in from transparent: 500 ms, exponential ease-out.
     void slideIn(Node* node, double x, double y, std::function<void()> done);
 
-    // The photo share: gated by `turnOn`, which it closes at once and opens again 1300 ms
+    // The photo share: gated by `turnState`, which it closes at once and opens again 1300 ms
     // later, when it logs in to post the capture taken at 800 ms.
     struct PhotoShare {
         Sprite* button;

@@ -95,16 +95,16 @@ class SingleResultsScreen final : public ResultsScreen {
             playSound(revealSound);
             slideIn(rank_, 395, 140, [this] {
                 playSound(revealSound);
-                slideIn(medal_, 350, 208, [this] { turnOn = true; });
+                slideIn(medal_, 350, 208, [this] { turnState = true; });
             });
         });
     }
 
     void ok(const std::string& next) {
         playSound(buttonSound);
-        if (!turnOn)
+        if (!turnState)
             return;
-        turnOn = false;
+        turnState = false;
         audio().fadeOut(0, kOkFadeMs);
         after(kOkFadeMs, [this, next] { goTo(next); });
     }

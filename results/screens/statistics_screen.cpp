@@ -49,7 +49,7 @@ class StatisticsScreen final : public ResultsScreen {
         prevSound_ = loadSound(assets::sounds::uiCardDesel());
         buttonSound_ = loadSound(assets::sounds::uiMenuSel());
         playMusic(loadSound(assets::sounds::tavernBookLoop()));
-        turnOn = true;
+        turnState = true;
         if (online_) {
             timeCapMM_ = store_->onlineRecentBound("Matchmaking");
             timeCapDL_ = store_->onlineRecentBound("Direct Link");
@@ -150,9 +150,9 @@ class StatisticsScreen final : public ResultsScreen {
     }
 
     void turnPage(int step) {
-        if (!turnOn)
+        if (!turnState)
             return;
-        turnOn = false;
+        turnState = false;
         Sprite* button = step > 0 ? nextButton_ : prevButton_;
         button->setSequence(step > 0 ? "NextPress" : "PrevPress");
         button->play();
@@ -160,15 +160,15 @@ class StatisticsScreen final : public ResultsScreen {
         recordNumber_ = (recordNumber_ - 1 + step + pageCount()) % pageCount() + 1;
         page_ = computePage();
         showPage();
-        turnOn = true;
+        turnState = true;
     }
 
     // The online screen takes OK once; the single-player one at any time, even mid-capture.
     void ok() {
         if (online_) {
-            if (!turnOn)
+            if (!turnState)
                 return;
-            turnOn = false;
+            turnState = false;
         }
         audio().fadeOut(1, kOkFadeMs);
         playSound(buttonSound_);

@@ -17,7 +17,9 @@ using PhaseLog = std::vector<std::pair<std::string, TimeMs>>;
 // way real screens do, so the conventions every screen inherits can be checked.
 class ProbeScreen : public Screen {
   public:
-    ProbeScreen(AppContext& app, PhaseLog& log) : Screen(app), log_(log) {}
+    ProbeScreen(AppContext& app, PhaseLog& log, bool quitAlert = true) : Screen(app), log_(log) {
+        quitAlertOnBack = quitAlert;
+    }
     void enter() override { log_.emplace_back(view() ? name() + ".enter" : "?", now()); }
     void playTuneAndLowerEverything() {
         playMusic(loadSound(assets::sounds::titleTrack()));
@@ -38,9 +40,12 @@ class StartUp : public ::testing::Test {
         settings.resources = TOV_RESOURCE_DIR;
         game = std::make_unique<Game>(settings, Game::Options{.seed = 7});
         useHeadlessGraphics(game->engine());
+        // The stand-in for the networked duel has no quit alert, as the real one.
         for (const char* name : {"titlescreen", "spgamescreen", "mpgamescreen"})
             game->registerScene(
-                name, [this](AppContext& app) { return std::make_unique<ProbeScreen>(app, log); });
+                name, [this, quitAlert = name != std::string("mpgamescreen")](AppContext& app) {
+                    return std::make_unique<ProbeScreen>(app, log, quitAlert);
+                });
         game->start();
     }
     Engine& engine() { return game->engine(); }

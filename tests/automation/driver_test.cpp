@@ -115,6 +115,26 @@ TEST(ScriptDriver, AnOddValueIsStoredWithAnErrorAndEveryReaderFallsBackAlike) {
     }
 }
 
+// The back key asks whether to quit on every screen but the networked duel, where the press is
+// still taken and the release is left to the platform.
+TEST(ScriptDriver, TheBackKeyAsksToQuitOnEveryScreenButTheNetworkedDuel) {
+    for (const std::string scene :
+         {"titlescreen", "charselect", "stageselect", "loadscr", "smcharselect", "stybegin",
+          "contscr", "styend", "tovcredits", "spgamescreen", "sprankscr", "statrankscr",
+          "mpstatrankscr", "mprankscr", "mprumble", "directconnect", "mpcharselect",
+          "mpgamescreen"}) {
+        SCOPED_TRACE(scene);
+        TestGame game;
+        game.skipLogo();
+        EXPECT_EQ(game.command("goto " + scene)["scene"], scene);
+        game.advance(0);
+        const bool asks = scene != "mpgamescreen";
+        EXPECT_EQ(game.command("key back down")["handled"], true);
+        EXPECT_EQ(game.command("key back up")["handled"], asks);
+        EXPECT_EQ(game.command("alerts")["alerts"].size(), asks ? 1u : 0u);
+    }
+}
+
 TEST(ScriptDriver, QuittingThroughTheQuitAlertEndsTheScript) {
     TestGame game;
     int status = -1;
