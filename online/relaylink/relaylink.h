@@ -15,27 +15,29 @@
 #include <optional>
 #include <string>
 
+#include <netdb.h>
 #include <nlohmann/json.hpp>
 
 namespace tov::relaylink {
 
 using Callback = std::function<void(const nlohmann::json& message)>;
 
-// Waits at most `limit` for `fd` to become writable; true when it did.
-using WritableWait = std::function<bool(int fd, std::chrono::milliseconds limit)>;
-
-bool waitWritable(int fd, std::chrono::milliseconds limit);
+// The platform's blocking name lookup, getaddrinfo's shape.
+using NameLookup = int (*)(const char* host, const char* service, const addrinfo* hints,
+                           addrinfo** found);
 
 struct RelayClientSettings {
     std::optional<std::string> server;
     std::optional<int> port;
-    // The platform's bounded writability wait; replaced only by tests that need a connection
-    // which never becomes writable.
-    WritableWait writableWait = waitWritable;
+    // Replaced only by tests that need a resolver that does not answer.
+    NameLookup nameLookup = ::getaddrinfo;
 };
 
-// How long subscribe waits for a new connection to become writable.
-inline constexpr std::chrono::milliseconds subscribeWritableWait{3000};
+// How long subscribe may take to look the server's name up and connect to it, together. A
+// server that has not answered by then counts as one that refused the connection.
+inline constexpr std::chrono::milliseconds connectLimit{3000};
+// How long the rest of a frame that the connection took only in part may wait to go out.
+inline constexpr std::chrono::milliseconds partialSendLimit{3000};
 // Text outside frames is kept, but a server that sends only junk must not grow the buffer
 // without end: past this size the oldest text is dropped, and a frame larger than this is
 // never delivered (the game's messages are far smaller).
@@ -52,9 +54,10 @@ class RelayLink {
     RelayLink(const RelayLink&) = delete;
     RelayLink& operator=(const RelayLink&) = delete;
 
-    // Opens a new connection (blocking) and joins `channel` on it, "test-channel" when none is
-    // given. True when the connection was opened, also when it never became writable and so
-    // no subscription frame was sent. The new connection replaces the old one; the buffer stays.
+    // Opens a new connection and joins `channel` on it, "test-channel" when none is given.
+    // Blocks for at most connectLimit; true when the connection was opened and the subscription
+    // frame handed to it. The new connection replaces the old one; the buffer stays. On failure
+    // the old connection is closed too.
     bool subscribe(std::optional<std::string> channel = std::nullopt, Callback callback = {});
     // Closes the connection and empties the buffer; channel and callback are remembered.
     void unsubscribe();
@@ -71,7 +74,7 @@ class RelayLink {
     bool connected() const { return sock >= 0; }
 
   private:
-    RelayLink(std::string server, int port, WritableWait writableWait);
+    RelayLink(std::string server, int port, NameLookup nameLookup);
 
     bool connectSocket();
     void closeSocket();
@@ -90,7 +93,7 @@ class RelayLink {
     bool peerClosed = false;
     // Text read outside a poll (while noticing a closed connection) waits for the next poll.
     bool undelivered = false;
-    WritableWait writableWait;
+    NameLookup nameLookup;
 };
 
 } // namespace tov::relaylink

@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tov::relaylink {
@@ -29,8 +35,8 @@ struct Inbox {
     }
 };
 
-std::unique_ptr<RelayLink> linkTo(std::uint16_t port, WritableWait wait = waitWritable) {
-    return RelayLink::create({.server = "127.0.0.1", .port = port, .writableWait = wait});
+std::unique_ptr<RelayLink> linkTo(std::uint16_t port, const std::string& host = "127.0.0.1") {
+    return RelayLink::create({.server = host, .port = port});
 }
 
 // Polls the way the engine does, once a "frame", until `done` holds or the time is up.
@@ -272,19 +278,92 @@ TEST_F(RelayLinkOnScript, TheCallbackMayPublishAndSubscribeWhileTheRestIsDeliver
     ::close(second);
 }
 
-TEST(RelayLinkNeverWritable, SubscribeIsTrueAfterTheWaitAndSendsNoFrame) {
-    ScriptedServer script;
-    std::vector<std::chrono::milliseconds> waits;
-    auto link = linkTo(script.port(), [&](int, std::chrono::milliseconds limit) {
-        waits.push_back(limit);
-        return false;
-    });
-    EXPECT_TRUE(link->subscribe("room"));
-    EXPECT_EQ(waits, std::vector<std::chrono::milliseconds>{3000ms});
-    const int fd = script.accept();
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(readFor(fd, 100ms), "");
-    ::close(fd);
+// A listener on 127.0.0.1 whose accept queue is full: it never accepts, so a further connect
+// is neither refused nor answered, as with a host that drops packets.
+class FullListener {
+  public:
+    FullListener() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), length) != 0 ||
+            ::listen(listener_, 0) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
+            throw std::runtime_error("cannot listen");
+        }
+        port_ = ntohs(a.sin_port);
+        // Connect until one connection stays unanswered: the queue is full from then on.
+        for (int n = 0; n < 64; ++n) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            fillers_.push_back(fd);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, 200) == 0) {
+                return;
+            }
+        }
+        throw std::runtime_error("the accept queue never filled");
+    }
+    ~FullListener() {
+        for (int fd : fillers_) {
+            ::close(fd);
+        }
+        ::close(listener_);
+    }
+    std::uint16_t port() const { return port_; }
+
+  private:
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::vector<int> fillers_;
+};
+
+// How long `subscribe` blocked.
+std::chrono::milliseconds timeToSubscribe(RelayLink& link, bool& subscribed) {
+    const auto start = std::chrono::steady_clock::now();
+    subscribed = link.subscribe("room");
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start);
+}
+
+// Waits out the whole limit, then fails as a refused connection does.
+TEST(RelayLinkUnanswered, ConnectToAFullAcceptQueueGivesUpAtTheLimitAsIfRefused) {
+    FullListener full;
+    auto link = linkTo(full.port());
+    bool subscribed = true;
+    const auto waited = timeToSubscribe(*link, subscribed);
+    EXPECT_FALSE(subscribed);
+    EXPECT_FALSE(link->connected());
+    EXPECT_GE(waited, connectLimit - 50ms);
+    EXPECT_LT(waited, connectLimit + 1s);
+}
+
+int lookupThatNeverAnswers(const char*, const char*, const addrinfo*, addrinfo**) {
+    std::this_thread::sleep_for(connectLimit + 2s);
+    return EAI_AGAIN;
+}
+
+TEST(RelayLinkUnanswered, NameLookupThatDoesNotAnswerGivesUpAtTheLimit) {
+    auto link = RelayLink::create(
+        {.server = "relay.example", .port = 1337, .nameLookup = lookupThatNeverAnswers});
+    bool subscribed = true;
+    const auto waited = timeToSubscribe(*link, subscribed);
+    EXPECT_FALSE(subscribed);
+    EXPECT_FALSE(link->connected());
+    EXPECT_GE(waited, connectLimit - 50ms);
+    EXPECT_LT(waited, connectLimit + 1s);
+}
+
+// A name goes through the resolver; a numeric address and a name both reach the relay.
+TEST_F(RelayLinkOnRelay, ANameIsLookedUpAndANumericAddressIsTakenAsItIs) {
+    for (const char* host : {"localhost", "127.0.0.1"}) {
+        auto link = linkTo(relay.port(), host);
+        ASSERT_TRUE(link->subscribe(std::string("room-") + host)) << host;
+    }
+    EXPECT_TRUE(subscribedAtLeast(relay, 2));
+    EXPECT_FALSE(linkTo(relay.port(), "no-such-host.invalid")->subscribe("room"));
 }
 
 } // namespace
