@@ -320,40 +320,32 @@ class FullListener {
     std::vector<int> fillers_;
 };
 
-// How long `subscribe` blocked.
-std::chrono::milliseconds timeToSubscribe(RelayLink& link, bool& subscribed) {
-    const auto start = std::chrono::steady_clock::now();
-    subscribed = link.subscribe("room");
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                 start);
-}
-
-// Waits out the whole limit, then fails as a refused connection does.
-TEST(RelayLinkUnanswered, ConnectToAFullAcceptQueueGivesUpAtTheLimitAsIfRefused) {
-    FullListener full;
-    auto link = linkTo(full.port());
-    bool subscribed = true;
-    const auto waited = timeToSubscribe(*link, subscribed);
-    EXPECT_FALSE(subscribed);
-    EXPECT_FALSE(link->connected());
-    EXPECT_GE(waited, connectLimit - 50ms);
-    EXPECT_LT(waited, connectLimit + 1s);
-}
-
 int lookupThatNeverAnswers(const char*, const char*, const addrinfo*, addrinfo**) {
     std::this_thread::sleep_for(connectLimit + 2s);
     return EAI_AGAIN;
 }
 
-TEST(RelayLinkUnanswered, NameLookupThatDoesNotAnswerGivesUpAtTheLimit) {
-    auto link = RelayLink::create(
-        {.server = "relay.example", .port = 1337, .nameLookup = lookupThatNeverAnswers});
-    bool subscribed = true;
-    const auto waited = timeToSubscribe(*link, subscribed);
-    EXPECT_FALSE(subscribed);
-    EXPECT_FALSE(link->connected());
-    EXPECT_GE(waited, connectLimit - 50ms);
-    EXPECT_LT(waited, connectLimit + 1s);
+// Each waits out the whole limit, then fails as a refused connection does.
+TEST(RelayLinkUnanswered, SubscribeGivesUpAtTheLimitAsIfRefused) {
+    FullListener full;
+    struct Case {
+        const char* what;
+        RelayClientSettings settings;
+    };
+    const Case cases[] = {
+        {"a full accept queue", {.server = "127.0.0.1", .port = full.port()}},
+        {"a name lookup that does not answer",
+         {.server = "relay.example", .port = 1337, .nameLookup = lookupThatNeverAnswers}},
+    };
+    for (const Case& c : cases) {
+        auto link = RelayLink::create(c.settings);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(link->subscribe("room")) << c.what;
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_FALSE(link->connected()) << c.what;
+        EXPECT_GE(waited, connectLimit - 50ms) << c.what;
+        EXPECT_LT(waited, connectLimit + 1s) << c.what;
+    }
 }
 
 // A name goes through the resolver; a numeric address and a name both reach the relay.
