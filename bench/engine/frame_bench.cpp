@@ -1,17 +1,32 @@
-// One frame of a duel-sized scene: 100 animated sprites on the duel's sheets, 50 running tweens
-// and 20 repeating timers, measured as the update alone and as update plus a software render of
-// the 480x320 stage.
+// The cost of a frame, side by side with the floor of touching a whole 480x320 frame once:
+//   - a duel-sized scene (100 animated sprites on the duel's sheets, 50 running tweens, 20
+//     repeating timers): the update alone, and update plus a software render of the stage;
+//   - the real duel screen in the middle of the player's turn, updated and rendered headless;
+//   - a memcpy of one frame's pixels and SDL's fill of a frame.
+// After the run it prints each frame's time as a ratio to the memcpy and to the fill.
 #include "app/catalogue/catalogue.h"
+#include "app/settings.h"
+#include "automation/driver.h"
 #include "engine/backend/headless/headless.h"
 #include "engine/engine.h"
+#include "game/headless_game.h"
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <vector>
 
 namespace tov {
 namespace {
 
 constexpr TimeMs kFrameMs = 16;
 constexpr TimeMs kForAges = 1000LL * 60 * 60 * 24; // tweens that outlast any benchmark run
+constexpr size_t kFramePixels = static_cast<size_t>(kStageW * kStageH);
 
 struct DuelSizedScene {
     explicit DuelSizedScene(bool draw) : engine(EngineOptions{TOV_RESOURCE_DIR, 1}) {
@@ -66,11 +81,109 @@ void frameUpdateAndSoftwareRender(benchmark::State& state) {
         state.SkipWithError("no software renderer");
         return;
     }
+    scene.engine.frame(kFrameMs, true); // loads the sheets
     for (auto _ : state)
         scene.engine.frame(kFrameMs, true);
     benchmark::DoNotOptimize(scene.ticks);
 }
 BENCHMARK(frameUpdateAndSoftwareRender)->Unit(benchmark::kMicrosecond);
 
+// The single battle at Initiate, tapped through to the first hand the player is dealt.
+std::unique_ptr<Game> duelMidTurn(const std::filesystem::path& folder) {
+    HeadlessOptions opt;
+    opt.settings.resources = TOV_RESOURCE_DIR;
+    opt.settings.dataDir = opt.settings.tempDir = folder.string();
+    opt.seed = 7;
+    parseLocalDateTime("2026-06-15 12:00", opt.clockStart);
+    auto game = makeHeadlessGame(opt);
+    Driver driver(*game);
+    const std::pair<long long, const char*> steps[] = {
+        {10000, "1player"},  {2816, "singlebattle"}, {2816, "initiate"},
+        {2816, "okHitZone"}, {1264, "SSokHitZone"},  {12000, nullptr}};
+    for (auto [wait, control] : steps) {
+        driver.advance(wait);
+        if (control && !driver.tapObject(control))
+            return nullptr;
+    }
+    if (driver.scene() != "spgamescreen" || driver.inspect().value("phase", "") != "playerTurn")
+        return nullptr;
+    return game;
+}
+
+void duelScreenMidTurnHeadless(benchmark::State& state) {
+    const auto folder = std::filesystem::temp_directory_path() / "tov-bench-engine-duel";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    auto game = duelMidTurn(folder);
+    if (!game) {
+        state.SkipWithError("the single battle did not reach the player's turn");
+    } else {
+        game->engine().frame(kFrameMs, true); // loads the duel's pictures
+        for (auto _ : state)
+            game->engine().frame(kFrameMs, true);
+        game.reset();
+    }
+    std::filesystem::remove_all(folder);
+}
+// A fixed count of frames (5 s of the turn) so the turn never runs out while it is measured.
+BENCHMARK(duelScreenMidTurnHeadless)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+void frameMemcpy(benchmark::State& state) {
+    std::vector<uint32_t> from(kFramePixels, 0x80402010u), to(kFramePixels);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), kFramePixels * sizeof(uint32_t));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(frameMemcpy)->Unit(benchmark::kMicrosecond);
+
+void frameFill(benchmark::State& state) {
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(
+        0, static_cast<int>(kStageW), static_cast<int>(kStageH), 32, SDL_PIXELFORMAT_RGBA32);
+    Uint32 colour = 0xff000000u;
+    for (auto _ : state) {
+        SDL_FillRect(to, nullptr, ++colour);
+        benchmark::DoNotOptimize(to->pixels);
+        benchmark::ClobberMemory();
+    }
+    SDL_FreeSurface(to);
+}
+BENCHMARK(frameFill)->Unit(benchmark::kMicrosecond);
+
+// Prints as usual and keeps each benchmark's time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& r : runs)
+            if (!r.error_occurred && r.iterations > 0)
+                // CPU time: the machine may be shared, and a frame's work is all on this thread.
+                microseconds[r.benchmark_name()] =
+                    r.cpu_accumulated_time * 1e6 / static_cast<double>(r.iterations);
+    }
+    std::map<std::string, double> microseconds;
+};
+
 } // namespace
 } // namespace tov
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    tov::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto& us = reporter.microseconds;
+    auto copy = us.find("frameMemcpy"), fill = us.find("frameFill");
+    if (copy == us.end() || fill == us.end())
+        return 0;
+    std::printf("\nper frame, against one 480x320 frame's memcpy (%.2f us) and fill (%.2f us):\n",
+                copy->second, fill->second);
+    for (const auto& [name, t] : us)
+        if (name != "frameMemcpy" && name != "frameFill")
+            std::printf("  %-40s %9.1f us  %7.1fx memcpy  %7.1fx fill\n", name.c_str(), t,
+                        t / copy->second, t / fill->second);
+    return 0;
+}

@@ -19,9 +19,56 @@ std::string dejavuPath(bool bold) {
     return {};
 }
 
+namespace {
+
+SDL_RendererFlip flipOf(const DrawParams& p) {
+    int f = SDL_FLIP_NONE;
+    if (p.flipX)
+        f |= SDL_FLIP_HORIZONTAL;
+    if (p.flipY)
+        f |= SDL_FLIP_VERTICAL;
+    return static_cast<SDL_RendererFlip>(f);
+}
+
+Uint8 alphaByte(double alpha) {
+    return static_cast<Uint8>(std::lround(alpha * 255));
+}
+
+// Whether every pixel of `r` on an RGBA32 surface has full alpha.
+bool opaqueArea(const SDL_Surface* s, const SDL_Rect& r) {
+    for (int y = r.y; y < r.y + r.h && y < s->h; ++y) {
+        const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+        for (int x = r.x; x < r.x + r.w && x < s->w; ++x)
+            if (row[x * 4 + 3] != 255)
+                return false;
+    }
+    return true;
+}
+
+// The box around the pixels of `r` with any alpha, from r's corner; empty when none has.
+SDL_Rect visibleArea(const SDL_Surface* s, const SDL_Rect& r) {
+    int left = r.w, top = r.h, right = -1, bottom = -1;
+    for (int y = 0; y < r.h && r.y + y < s->h; ++y) {
+        const auto* row = static_cast<const Uint8*>(s->pixels) + (r.y + y) * s->pitch;
+        for (int x = 0; x < r.w && r.x + x < s->w; ++x)
+            if (row[(r.x + x) * 4 + 3] != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    }
+    if (right < 0)
+        return SDL_Rect{0, 0, 0, 0};
+    return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+} // namespace
+
 SdlGraphics::SdlGraphics(SDL_Renderer* r, SDL_Surface* target, AssetGate& gate,
-                         std::string resourceDir)
-    : r_(r), target_(target), gate_(gate), resourceDir_(std::move(resourceDir)) {
+                         std::string resourceDir, int scale, int captureScale)
+    : r_(r), target_(target), gate_(gate), resourceDir_(std::move(resourceDir)),
+      scale_(std::max(1, scale)), captureScale_(std::max(1, captureScale)) {
     if (!TTF_WasInit())
         TTF_Init();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
@@ -33,9 +80,9 @@ SdlGraphics::SdlGraphics(SDL_Renderer* r, SDL_Surface* target, AssetGate& gate,
 }
 
 SdlGraphics::~SdlGraphics() {
-    for (auto& [k, t] : textures_)
-        if (t)
-            SDL_DestroyTexture(t);
+    for (auto& [k, p] : pictures_)
+        if (p.tex)
+            SDL_DestroyTexture(p.tex);
     for (auto& [k, t] : texts_)
         if (t.tex)
             SDL_DestroyTexture(t.tex);
@@ -44,19 +91,25 @@ SdlGraphics::~SdlGraphics() {
             TTF_CloseFont(f);
     if (white_)
         SDL_DestroyTexture(white_);
+    if (stage_)
+        SDL_DestroyTexture(stage_);
     SDL_DestroyRenderer(r_);
     if (target_)
         SDL_FreeSurface(target_);
 }
 
-SDL_Texture* SdlGraphics::texture(const Asset& asset) {
-    auto it = textures_.find(asset.path);
-    if (it != textures_.end())
+const SdlGraphics::Picture& SdlGraphics::picture(const Asset& asset) {
+    auto it = pictures_.find(asset.path);
+    if (it != pictures_.end())
         return it->second;
-    SDL_Texture* tex = nullptr;
+    Picture pic;
     if (gate_.admit(asset)) {
         std::string file = resourceDir_ + "/" + asset.path;
-        SDL_Surface* s = IMG_Load(file.c_str());
+        SDL_Surface* loaded = IMG_Load(file.c_str());
+        SDL_Surface* s =
+            loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+        if (loaded)
+            SDL_FreeSurface(loaded);
         if (!s) {
             gate_.fail("cannot load picture " + asset.path + ": " + IMG_GetError());
         } else {
@@ -64,59 +117,138 @@ SDL_Texture* SdlGraphics::texture(const Asset& asset) {
                 gate_.fail("picture " + asset.path + " is " + std::to_string(s->w) + "x" +
                            std::to_string(s->h) + ", the catalogue says " +
                            std::to_string(asset.width) + "x" + std::to_string(asset.height));
-            tex = SDL_CreateTextureFromSurface(r_, s);
-            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            const SDL_Rect whole{0, 0, s->w, s->h};
+            pic.wholeOpaque = opaqueArea(s, whole);
+            pic.wholeBox = visibleArea(s, whole);
+            if (asset.kind == AssetKind::Sheet && asset.frameW > 0 && asset.frameH > 0) {
+                const int cols = std::max(1, asset.width / asset.frameW);
+                for (int f = 0; f < asset.frameCount; ++f) {
+                    const SDL_Rect frame{(f % cols) * asset.frameW, (f / cols) * asset.frameH,
+                                         asset.frameW, asset.frameH};
+                    pic.opaqueFrames.push_back(pic.wholeOpaque || opaqueArea(s, frame));
+                    pic.frameBoxes.push_back(visibleArea(s, frame));
+                }
+            }
+            pic.tex = SDL_CreateTextureFromSurface(r_, s);
+            SDL_SetTextureBlendMode(pic.tex, SDL_BLENDMODE_BLEND);
             SDL_FreeSurface(s);
         }
     }
-    textures_[asset.path] = tex; // a failed load is remembered so it is reported once
-    return tex;
+    // A failed load is remembered so it is reported once.
+    return pictures_.emplace(asset.path, std::move(pic)).first->second;
 }
 
-static SDL_FRect destRect(const DrawParams& p) {
-    return SDL_FRect{static_cast<float>(p.cx - p.w / 2), static_cast<float>(p.cy - p.h / 2),
-                     static_cast<float>(p.w), static_cast<float>(p.h)};
+bool SdlGraphics::opaque(const Asset& asset, SrcRect src) {
+    const Picture& pic = picture(asset);
+    if (!pic.tex)
+        return false;
+    if (pic.wholeOpaque)
+        return true;
+    if (asset.frameW <= 0 || asset.frameH <= 0 || src.w != asset.frameW || src.h != asset.frameH ||
+        src.x % asset.frameW || src.y % asset.frameH)
+        return false;
+    const int cols = std::max(1, asset.width / asset.frameW);
+    const size_t f = static_cast<size_t>((src.y / asset.frameH) * cols + src.x / asset.frameW);
+    return f < pic.opaqueFrames.size() && pic.opaqueFrames[f];
 }
 
-static SDL_RendererFlip flipOf(const DrawParams& p) {
-    int f = SDL_FLIP_NONE;
-    if (p.flipX)
-        f |= SDL_FLIP_HORIZONTAL;
-    if (p.flipY)
-        f |= SDL_FLIP_VERTICAL;
-    return static_cast<SDL_RendererFlip>(f);
-}
-
-void SdlGraphics::drawPicture(const Asset& asset, SrcRect src, const DrawParams& p) {
-    SDL_Texture* tex = texture(asset);
-    if (!tex)
-        return;
-    SDL_Rect s{src.x, src.y, src.w, src.h};
-    SDL_FRect d = destRect(p);
-    SDL_SetTextureAlphaMod(tex, static_cast<Uint8>(std::lround(p.alpha * 255)));
-    copy(tex, &s, d, p);
+const SDL_Rect* SdlGraphics::visibleBox(const Picture& pic, const Asset& asset, SrcRect src,
+                                        SDL_Rect& box) const {
+    const SDL_Rect* inFrame = nullptr;
+    if (src.x == 0 && src.y == 0 && src.w == asset.width && src.h == asset.height) {
+        inFrame = &pic.wholeBox;
+    } else if (asset.frameW > 0 && asset.frameH > 0 && src.w == asset.frameW &&
+               src.h == asset.frameH && src.x % asset.frameW == 0 && src.y % asset.frameH == 0) {
+        const int cols = std::max(1, asset.width / asset.frameW);
+        const size_t f = static_cast<size_t>((src.y / asset.frameH) * cols + src.x / asset.frameW);
+        if (f < pic.frameBoxes.size())
+            inFrame = &pic.frameBoxes[f];
+    }
+    if (!inFrame)
+        return nullptr;
+    box = SDL_Rect{src.x + inFrame->x, src.y + inFrame->y, inFrame->w, inFrame->h};
+    return &box;
 }
 
 // The software renderer turns and mirrors through a scratch surface; plain copies skip it.
-void SdlGraphics::copy(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst,
-                       const DrawParams& p) {
-    if (p.rotation == 0 && !p.flipX && !p.flipY)
+// A copy at its own size draws only `visible` (a part of src outside which every pixel is
+// transparent and so would leave the stage as it is), at whole pixels where the renderer would
+// have put it.
+void SdlGraphics::copy(SDL_Texture* tex, const SDL_Rect* src, const DrawParams& p, bool noBlend,
+                       const SDL_Rect* visible) {
+    const SDL_FRect dst = onStage(p);
+    const bool plain = p.rotation == 0 && !p.flipX && !p.flipY;
+    const bool ownSize = plain && visible && src && static_cast<int>(dst.w) == src->w &&
+                         static_cast<int>(dst.h) == src->h;
+    if (ownSize && (visible->w <= 0 || visible->h <= 0))
+        return;
+    if (noBlend)
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    if (ownSize) {
+        const SDL_Rect at{static_cast<int>(dst.x) + visible->x - src->x,
+                          static_cast<int>(dst.y) + visible->y - src->y, visible->w, visible->h};
+        SDL_RenderCopy(r_, tex, visible, &at);
+    } else if (plain) {
         SDL_RenderCopyF(r_, tex, src, &dst);
-    else
+    } else {
         SDL_RenderCopyExF(r_, tex, src, &dst, p.rotation, nullptr, flipOf(p));
+    }
+    if (noBlend)
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
 }
 
-void SdlGraphics::fillRect(Color c, const DrawParams& p) {
-    SDL_FRect d = destRect(p);
-    if (p.rotation == 0) {
-        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, static_cast<Uint8>(std::lround(p.alpha * 255)));
-        SDL_RenderFillRectF(r_, &d);
+SDL_FRect SdlGraphics::onStage(const DrawParams& p) const {
+    const auto k = static_cast<float>(scale_);
+    return SDL_FRect{static_cast<float>(p.cx - p.w / 2) * k, static_cast<float>(p.cy - p.h / 2) * k,
+                     static_cast<float>(p.w) * k, static_cast<float>(p.h) * k};
+}
+
+void SdlGraphics::draw(const DrawCommand& c, bool noBlend) {
+    const DrawParams& p = c.p;
+    switch (c.kind) {
+    case DrawCommand::Kind::Picture: {
+        const Picture& pic = picture(*c.asset);
+        if (!pic.tex)
+            return;
+        const SDL_Rect s{c.src.x, c.src.y, c.src.w, c.src.h};
+        SDL_Rect box;
+        SDL_SetTextureAlphaMod(pic.tex, alphaByte(p.alpha));
+        copy(pic.tex, &s, p, noBlend, visibleBox(pic, *c.asset, c.src, box));
         return;
     }
-    SDL_SetTextureColorMod(white_, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(white_, static_cast<Uint8>(std::lround(p.alpha * 255)));
-    copy(white_, nullptr, d, DrawParams{.rotation = p.rotation});
+    case DrawCommand::Kind::Fill:
+        if (p.rotation == 0) {
+            const SDL_FRect d = onStage(p);
+            SDL_SetRenderDrawBlendMode(r_, noBlend ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(r_, c.color.r, c.color.g, c.color.b, alphaByte(p.alpha));
+            SDL_RenderFillRectF(r_, &d);
+            return;
+        }
+        SDL_SetTextureColorMod(white_, c.color.r, c.color.g, c.color.b);
+        SDL_SetTextureAlphaMod(white_, alphaByte(p.alpha));
+        copy(white_, nullptr,
+             DrawParams{.cx = p.cx, .cy = p.cy, .w = p.w, .h = p.h, .rotation = p.rotation}, false);
+        return;
+    case DrawCommand::Kind::Text: {
+        int w = 0, h = 0;
+        SDL_Texture* tex = textTexture(c, w, h);
+        if (!tex)
+            return;
+        SDL_SetTextureColorMod(tex, c.color.r, c.color.g, c.color.b);
+        SDL_SetTextureAlphaMod(tex, alphaByte(p.alpha));
+        copy(tex, nullptr, p, false);
+        return;
+    }
+    }
+}
+
+void SdlGraphics::compose(const DrawList& list, size_t from, bool skipBlending) {
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    SDL_RenderClear(r_);
+    const auto opaqueTest = [this](const Asset& a, SrcRect s) { return opaque(a, s); };
+    const auto& commands = list.commands();
+    for (size_t i = from; i < commands.size(); ++i)
+        draw(commands[i], skipBlending && DrawList::paintsOpaque(commands[i], opaqueTest));
 }
 
 TTF_Font* SdlGraphics::font(int size, bool bold) {
@@ -132,8 +264,8 @@ TTF_Font* SdlGraphics::font(int size, bool bold) {
     return f;
 }
 
-SDL_Surface* SdlGraphics::renderTextSurface(const Text& t) {
-    TTF_Font* f = font(t.fontSize(), t.bold());
+SDL_Surface* SdlGraphics::renderTextSurface(const Text& t, int scale) {
+    TTF_Font* f = font(t.fontSize() * scale, t.bold());
     if (!f || t.text().empty())
         return nullptr;
     SDL_Color white{255, 255, 255, 255};
@@ -142,7 +274,7 @@ SDL_Surface* SdlGraphics::renderTextSurface(const Text& t) {
                                    : t.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                  : TTF_WRAPPED_ALIGN_CENTER);
         return TTF_RenderUTF8_Blended_Wrapped(f, t.text().c_str(), white,
-                                              static_cast<Uint32>(t.wrapWidth));
+                                              static_cast<Uint32>(t.wrapWidth * scale));
     }
     return TTF_RenderUTF8_Blended(f, t.text().c_str(), white);
 }
@@ -155,7 +287,7 @@ void SdlGraphics::measure(const Text& t, double& w, double& h) {
         int tw = 0, th = 0;
         if (TTF_Font* f = font(t.fontSize(), t.bold())) {
             if (t.wrapWidth > 0) {
-                if (SDL_Surface* s = renderTextSurface(t)) {
+                if (SDL_Surface* s = renderTextSurface(t, 1)) {
                     tw = s->w;
                     th = s->h;
                     SDL_FreeSurface(s);
@@ -170,14 +302,16 @@ void SdlGraphics::measure(const Text& t, double& w, double& h) {
     h = it->second.second;
 }
 
-void SdlGraphics::drawText(const Text& t, const DrawParams& p) {
-    TextTexture& tt = texts_[t.id()];
-    if (tt.version != t.version() || !tt.tex) {
+// Kept while the text, its wrap and its alignment stay as they are; colour and alpha are
+// applied at each copy.
+SDL_Texture* SdlGraphics::textTexture(const DrawCommand& c, int& w, int& h) {
+    TextTexture& tt = texts_[c.textId];
+    if (tt.version != c.textVersion || tt.wrapWidth != c.wrapWidth || tt.align != c.align ||
+        !tt.tex) {
         if (tt.tex)
             SDL_DestroyTexture(tt.tex);
-        tt.tex = nullptr;
-        tt.version = t.version();
-        if (SDL_Surface* s = renderTextSurface(t)) {
+        tt = TextTexture{c.textVersion, c.wrapWidth, c.align};
+        if (SDL_Surface* s = renderTextSurface(*c.text, scale_)) {
             tt.tex = SDL_CreateTextureFromSurface(r_, s);
             tt.w = s->w;
             tt.h = s->h;
@@ -185,12 +319,9 @@ void SdlGraphics::drawText(const Text& t, const DrawParams& p) {
             SDL_FreeSurface(s);
         }
     }
-    if (!tt.tex)
-        return;
-    SDL_FRect d = destRect(p);
-    SDL_SetTextureColorMod(tt.tex, t.color.r, t.color.g, t.color.b);
-    SDL_SetTextureAlphaMod(tt.tex, static_cast<Uint8>(std::lround(p.alpha * 255)));
-    copy(tt.tex, nullptr, d, p);
+    w = tt.w;
+    h = tt.h;
+    return tt.tex;
 }
 
 void SdlGraphics::dropDeadText(Display& d) {
@@ -205,23 +336,61 @@ void SdlGraphics::dropDeadText(Display& d) {
     }
 }
 
-void SdlGraphics::draw(Display& d, const Node* only) {
-    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-    SDL_RenderClear(r_);
-    d.setMeasurer(this);
-    d.render(*this, only);
-    dropDeadText(d);
+void SdlGraphics::ensureStageTexture() {
+    if (stage_ || target_)
+        return;
+    stage_ =
+        SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                          static_cast<int>(kStageW) * scale_, static_cast<int>(kStageH) * scale_);
+    if (stage_)
+        SDL_SetTextureScaleMode(stage_, SDL_ScaleModeNearest);
+}
+
+SDL_Rect SdlGraphics::letterbox() const {
+    int ww = 0, wh = 0;
+    if (target_) {
+        ww = target_->w;
+        wh = target_->h;
+    } else {
+        SDL_GetRendererOutputSize(r_, &ww, &wh);
+    }
+    const double s = std::min(ww / kStageW, wh / kStageH);
+    const int w = static_cast<int>(std::lround(kStageW * s));
+    const int h = static_cast<int>(std::lround(kStageH * s));
+    return SDL_Rect{(ww - w) / 2, (wh - h) / 2, w, h};
 }
 
 void SdlGraphics::present(Display& d) {
-    draw(d);
+    d.setMeasurer(this);
+    frame_.record(d);
+    drewLast_ = stale_ || !(frame_ == shown_);
+    if (!drewLast_)
+        return;
+    ensureStageTexture();
+    if (stage_)
+        SDL_SetRenderTarget(r_, stage_);
+    const auto opaqueTest = [this](const Asset& a, SrcRect s) { return opaque(a, s); };
+    compose(frame_, frame_.firstVisible(opaqueTest), true);
+    if (stage_) {
+        SDL_SetRenderTarget(r_, nullptr);
+        SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+        SDL_RenderClear(r_);
+        const SDL_Rect box = letterbox();
+        SDL_RenderCopy(r_, stage_, nullptr, &box);
+    }
     SDL_RenderPresent(r_);
+    shown_.swap(frame_);
+    stale_ = false;
+    dropDeadText(d);
 }
 
 bool SdlGraphics::capture(Display& d, const Node* only, const std::string& file) {
-    // A fresh software renderer, so a capture looks the same with or without a window.
-    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(
-        0, static_cast<int>(kStageW), static_cast<int>(kStageH), 32, SDL_PIXELFORMAT_RGBA32);
+    // A fresh software renderer that draws every layer, blended, so a capture looks the same
+    // with or without a window, and whatever the window skips.
+    const int k = captureScale_;
+    SDL_Surface* surf =
+        SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(kStageW) * k,
+                                       static_cast<int>(kStageH) * k, 32, SDL_PIXELFORMAT_RGBA32);
     if (!surf)
         return false;
     SDL_Renderer* sr = SDL_CreateSoftwareRenderer(surf);
@@ -231,8 +400,11 @@ bool SdlGraphics::capture(Display& d, const Node* only, const std::string& file)
     }
     bool ok;
     {
-        SdlGraphics g(sr, surf, gate_, resourceDir_);
-        g.draw(d, only);
+        SdlGraphics g(sr, surf, gate_, resourceDir_, k, k);
+        d.setMeasurer(&g);
+        DrawList list;
+        list.record(d, only);
+        g.compose(list, 0, false);
         SDL_RenderPresent(sr);
         ok = IMG_SavePNG(surf, file.c_str()) == 0;
         // g frees the renderer and the surface

@@ -2,6 +2,7 @@
 
 #include "engine/assets/asset_gate.h"
 #include "engine/display/display.h"
+#include "engine/display/draw_list.h"
 #include "engine/engine.h"
 
 #include <SDL.h>
@@ -10,47 +11,85 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace tov {
 
-// Draws the stage through an SDL_Renderer: a window's, or a software renderer on a surface.
+// Draws the stage through an SDL_Renderer: a software renderer on a surface (headless), or a
+// window's renderer, where the stage is composed on a texture of its own and put on the window
+// in one scaled copy. A frame that draws what the last one drew is not drawn again; a layer
+// hidden under an opaque one over the whole stage is not drawn; opaque pictures skip blending.
 // Textures come from the resource folder through the asset gate; text through SDL_ttf.
-class SdlGraphics : public Graphics, public Renderer, public TextMeasurer {
+class SdlGraphics : public Graphics, public TextMeasurer {
   public:
-    // Takes ownership of the renderer (and of the surface, when given).
-    SdlGraphics(SDL_Renderer* r, SDL_Surface* target, AssetGate& gate, std::string resourceDir);
+    // Takes ownership of the renderer and of `target`; without a target it draws to the
+    // renderer's window. `scale` is the stage's pixels per unit; captures are made at
+    // `captureScale`.
+    SdlGraphics(SDL_Renderer* r, SDL_Surface* target, AssetGate& gate, std::string resourceDir,
+                int scale = 1, int captureScale = 1);
     ~SdlGraphics() override;
 
     void present(Display& d) override;
     bool capture(Display& d, const Node* only, const std::string& file) override;
-
-    void drawPicture(const Asset& asset, SrcRect src, const DrawParams& p) override;
-    void fillRect(Color c, const DrawParams& p) override;
-    void drawText(const Text& t, const DrawParams& p) override;
     void measure(const Text& t, double& w, double& h) override;
 
-    // Clears and draws the stage without presenting (benchmarks time this).
-    void draw(Display& d, const Node* only = nullptr);
+    // The window was uncovered or resized, or lost its textures: put the stage on it again.
+    void invalidate() { stale_ = true; }
+    // Whether the last present drew and showed a frame (false when nothing had changed).
+    bool drewLastFrame() const { return drewLast_; }
+    // Where the stage lies in the window's pixels, letterboxed; the whole target headless.
+    SDL_Rect letterbox() const;
     SDL_Surface* target() const { return target_; }
 
   private:
-    void copy(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst, const DrawParams& p);
+    // What is known of a picture's pixels: which frames are opaque throughout, and the box
+    // around each frame's visible pixels (outside it every pixel is fully transparent).
+    struct Picture {
+        SDL_Texture* tex = nullptr;
+        bool wholeOpaque = false;
+        SDL_Rect wholeBox{};
+        std::vector<bool> opaqueFrames;   // sheets, by frame
+        std::vector<SDL_Rect> frameBoxes; // sheets, by frame, from the frame's corner
+    };
     struct TextTexture {
         uint64_t version = 0;
+        int wrapWidth = 0;
+        TextAlign align = TextAlign::Center;
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
     };
-    SDL_Texture* texture(const Asset& asset);
+
+    // Draws commands [from, end) onto the cleared stage; `skipBlending` lets opaque pixels be
+    // copied rather than blended (the same pixels, less work).
+    void compose(const DrawList& list, size_t from, bool skipBlending);
+    void draw(const DrawCommand& c, bool noBlend);
+    void copy(SDL_Texture* tex, const SDL_Rect* src, const DrawParams& p, bool noBlend,
+              const SDL_Rect* visible = nullptr);
+    // Where `p` lands in the target's pixels, before the renderer rounds it.
+    SDL_FRect onStage(const DrawParams& p) const;
+    const Picture& picture(const Asset& asset);
+    bool opaque(const Asset& asset, SrcRect src);
+    // The part of `src` with visible pixels, in the texture's pixels; nullptr when not known.
+    const SDL_Rect* visibleBox(const Picture& pic, const Asset& asset, SrcRect src,
+                               SDL_Rect& box) const;
+    SDL_Texture* textTexture(const DrawCommand& c, int& w, int& h);
     TTF_Font* font(int size, bool bold);
-    SDL_Surface* renderTextSurface(const Text& t);
+    SDL_Surface* renderTextSurface(const Text& t, int scale);
     void dropDeadText(Display& d);
+    void ensureStageTexture();
 
     SDL_Renderer* r_;
     SDL_Surface* target_;
     AssetGate& gate_;
     std::string resourceDir_;
+    int scale_;
+    int captureScale_;
     SDL_Texture* white_ = nullptr;
-    std::unordered_map<std::string, SDL_Texture*> textures_;
+    SDL_Texture* stage_ = nullptr; // the composed stage, with a window
+    DrawList frame_, shown_;
+    bool stale_ = true;
+    bool drewLast_ = false;
+    std::unordered_map<std::string, Picture> pictures_;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::unordered_map<NodeId, TextTexture> texts_;
     std::map<std::string, std::pair<int, int>> measured_;

@@ -2,6 +2,7 @@
 
 #include "engine/backend/sdl/mixer_sink.h"
 #include "engine/backend/sdl/sdl_graphics.h"
+#include "engine/core/frame_pacer.h"
 #include "engine/core/log.h"
 
 #include <SDL.h>
@@ -34,17 +35,20 @@ std::unique_ptr<SdlWindow> SdlWindow::open(Engine& engine, std::string& error) {
         error = std::string("cannot open a window (") + SDL_GetError() + ")";
         return nullptr;
     }
-    w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    // The stage is composed on a texture of its own, so the renderer must draw to textures.
+    w->renderer_ =
+        SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!w->renderer_)
-        w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+        w->renderer_ =
+            SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (!w->renderer_) {
         error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
         return nullptr;
     }
-    SDL_RenderSetLogicalSize(w->renderer_, static_cast<int>(kStageW), static_cast<int>(kStageH));
     IMG_Init(IMG_INIT_PNG);
     auto g =
         std::make_unique<SdlGraphics>(w->renderer_, nullptr, engine.assets, engine.resourceDir);
+    w->graphics_ = g.get();
     engine.display.setMeasurer(g.get());
     engine.setGraphics(std::move(g)); // owns the renderer from here on
     engine.device.setUrlOpener(
@@ -73,21 +77,24 @@ void SdlWindow::pollInput() {
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-                engine_.tap(e.button.x, e.button.y); // already in stage units (logical size)
+                tapAt(e.button.x, e.button.y);
             break;
         case SDL_FINGERDOWN: {
-            // Normalised to the window; map through the letterbox into stage units.
+            // Normalised to the window.
             int ww = 0, wh = 0;
             SDL_GetWindowSize(window_, &ww, &wh);
-            float sx = static_cast<float>(ww) / static_cast<float>(kStageW);
-            float sy = static_cast<float>(wh) / static_cast<float>(kStageH);
-            float s = sx < sy ? sx : sy;
-            float ox = (static_cast<float>(ww) - static_cast<float>(kStageW) * s) / 2;
-            float oy = (static_cast<float>(wh) - static_cast<float>(kStageH) * s) / 2;
-            engine_.tap((e.tfinger.x * static_cast<float>(ww) - ox) / s,
-                        (e.tfinger.y * static_cast<float>(wh) - oy) / s);
+            tapAt(e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
             break;
         }
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                graphics_->invalidate();
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            graphics_->invalidate();
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat == 0 &&
@@ -100,7 +107,29 @@ void SdlWindow::pollInput() {
     }
 }
 
+// Window points (mouse, touch) through the letterbox into stage units.
+void SdlWindow::tapAt(float windowX, float windowY) {
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+    const SDL_Rect box = graphics_->letterbox();
+    if (ww <= 0 || wh <= 0 || box.w <= 0 || box.h <= 0)
+        return;
+    const double px = windowX * pw / static_cast<double>(ww);
+    const double py = windowY * ph / static_cast<double>(wh);
+    engine_.tap((px - box.x) * kStageW / box.w, (py - box.y) * kStageH / box.h);
+}
+
 void SdlWindow::run() {
+    const auto micros = [] {
+        return static_cast<int64_t>(SDL_GetPerformanceCounter() * 1000000.0 /
+                                    static_cast<double>(SDL_GetPerformanceFrequency()));
+    };
+    SDL_DisplayMode mode{};
+    const int refresh = SDL_GetWindowDisplayMode(window_, &mode) == 0 ? mode.refresh_rate : 0;
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    FramePacer pacer(refresh, (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0);
     Uint64 last = SDL_GetTicks64();
     while (!engine_.device.exitRequested()) {
         pollInput();
@@ -110,9 +139,14 @@ void SdlWindow::run() {
         last = now;
         if (dt > 250)
             dt = 250;
-        engine_.frame(dt, true);
-        if (dt < 8)
-            SDL_Delay(static_cast<Uint32>(8 - dt));
+        engine_.frame(dt, false);
+        const int64_t start = micros();
+        graphics_->present(engine_.display);
+        const int64_t end = micros();
+        if (graphics_->drewLastFrame())
+            pacer.presentTook(end - start);
+        if (const int64_t wait = pacer.waitAfterFrame(end); wait >= 1000)
+            SDL_Delay(static_cast<Uint32>(wait / 1000));
     }
 }
 
