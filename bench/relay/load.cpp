@@ -1,8 +1,10 @@
 // tov-bench-relay: a load program for the relay. It opens C channels of two clients each on real
 // sockets, has every client send 100-byte frames at a fixed rate to its partner, and prints the
-// delivered throughput, the latency percentiles and the server's memory per connection. In the
-// same run the same clients drive redis-server (PUBLISH/SUBSCRIBE over RESP3), nats-server
-// (PUB/SUB) and a bare TCP echo server as the floor, so the figures stand side by side.
+// delivered throughput, the latency percentiles, the server's CPU time per relayed frame and its
+// memory per connection. In the same run the same clients drive redis-server (PUBLISH/SUBSCRIBE
+// over RESP3), nats-server (PUB/SUB) and a bare TCP echo server as the floor, so the figures
+// stand side by side. With --saturate it raises the rate step by step instead and reports the
+// highest rate each system sustains under a p99 bound.
 
 #include "framecodec/framecodec.h"
 
@@ -19,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -52,12 +55,34 @@ struct Options {
     int serverThreads = 4; // tov-relay's event loops and the echo server's threads
     int rounds = 1;        // each round drives every system once; the figures are the medians
     std::vector<std::string> systems = {"tcp-floor", "tov-relay", "nats", "redis"};
+    std::string relayProgram; // empty: the tov-relay built beside this program
+    double saturateP99Us = 0; // above zero: the saturation mode with this p99 bound
+    double step = 1.25;       // the saturation mode's rate factor from one step to the next
 };
 
 const char* usage =
     "usage: tov-bench-relay [--channels C] [--rate FRAMES_PER_S_PER_CLIENT] [--seconds S]\n"
     "                       [--threads N] [--server-threads N] [--rounds R] [--systems a,b,...]\n"
-    "systems: tcp-floor tov-relay nats redis (default: all four, in that order)\n";
+    "                       [--relay PROGRAM] [--saturate P99_MS [--step FACTOR]]\n"
+    "\n"
+    "  --channels C        channels of two clients each [1000]; each process holds one descriptor\n"
+    "                      per client, so C is bound to about half of `ulimit -n`\n"
+    "  --rate R            frames a second each client sends to its partner [10]\n"
+    "  --seconds S         the measuring window, after a 1 s warm-up [5]\n"
+    "  --threads N         client threads of this program [4]\n"
+    "  --server-threads N  tov-relay's event loops, redis's I/O threads, the floor's threads [4]\n"
+    "  --rounds R          each round drives every system once, in turn; figures are medians [1]\n"
+    "  --systems LIST      of tcp-floor tov-relay nats redis [all four, in that order]\n"
+    "  --relay PROGRAM     the tov-relay to drive [the one built beside this program]\n"
+    "  --saturate P99_MS   instead of one table: start at --rate and raise it by --step until a\n"
+    "                      system's p99 passes P99_MS (a lost frame counts as too late) or the\n"
+    "                      clients cannot send that fast; report the highest rate each system\n"
+    "                      sustained, with ratios between the systems\n"
+    "  --step FACTOR       the rate's factor from one saturation step to the next [1.25]\n"
+    "\n"
+    "Throughput counts the frames both sent and received inside the window; latency is over the\n"
+    "frames sent inside it; CPU per frame is the server process's user and system time inside\n"
+    "the window over the frames that arrived in it.\n";
 
 // ---- child processes -------------------------------------------------------------------------
 
@@ -109,6 +134,34 @@ std::uint16_t freePort() {
     return ntohs(a.sin_port);
 }
 
+// User and system CPU time of every thread of the process so far.
+struct CpuTime {
+    double user = 0;
+    double system = 0;
+};
+
+CpuTime cpuTime(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    // The fields after the command name, which may itself hold spaces: utime and stime are the
+    // 12th and 13th of them.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) {
+        return {};
+    }
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    double ticks[2] = {0, 0};
+    for (int i = 1; i <= 13 && fields >> field; ++i) {
+        if (i >= 12) {
+            ticks[i - 12] = std::stod(field);
+        }
+    }
+    const auto perSecond = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    return {ticks[0] / perSecond, ticks[1] / perSecond};
+}
+
 long rssKiB(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string key;
@@ -144,7 +197,10 @@ std::string thisProgram() {
     return n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string();
 }
 
-std::string relayProgram() {
+std::string relayProgram(const Options& o) {
+    if (!o.relayProgram.empty()) {
+        return o.relayProgram;
+    }
     std::string dir = thisProgram();
     dir = dir.substr(0, dir.rfind('/'));
     // bench/relay/ beside relay/ in the build tree.
@@ -155,7 +211,7 @@ std::vector<System> systems() {
     return {
         {"tov-relay",
          [](std::uint16_t port, const Options& o) {
-             return std::vector<std::string>{relayProgram(),
+             return std::vector<std::string>{relayProgram(o),
                                              "--listen",
                                              "127.0.0.1:" + std::to_string(port),
                                              "--threads",
@@ -295,13 +351,18 @@ struct Timeline {
     Clock::time_point windowStart; // after the warm-up
     Clock::time_point windowEnd;   // sending stops
     Clock::time_point end;         // the last frames have had time to arrive
+
+    bool inWindow(Clock::time_point t) const { return t >= windowStart && t < windowEnd; }
 };
 
+// Frames sent before the window (the warm-up, a server's backlog) count for nothing but the CPU
+// figure, so a server that drains a backlog inside the window does not deliver more than it was
+// offered.
 struct ThreadResult {
-    std::vector<std::uint32_t> latencyUs; // of frames received inside the window
-    std::uint64_t sent = 0;
-    std::uint64_t received = 0;
-    std::uint64_t connectFailures = 0;
+    std::vector<std::uint32_t> latencyUs; // of frames sent inside the window, whenever they came
+    std::uint64_t sentInWindow = 0;
+    std::uint64_t deliveredInWindow = 0; // sent and received inside the window
+    std::uint64_t receivedInWindow = 0;  // every frame that arrived inside the window
 };
 
 // A 100-byte message frame carrying its send time.
@@ -331,6 +392,7 @@ std::optional<Clock::time_point> sendTimeOf(std::string_view payload) {
 // frames are skipped, except a NATS PING, which is answered.
 void receive(Client& c, const System& system, const Timeline& timeline, ThreadResult& result) {
     const auto now = Clock::now();
+    const bool arrivedInWindow = timeline.inWindow(now);
     std::size_t at = 0;
     for (;;) {
         const auto s = c.in.find(frame::messageStart, at);
@@ -347,9 +409,10 @@ void receive(Client& c, const System& system, const Timeline& timeline, ThreadRe
             at = s;
             break;
         }
-        ++result.received;
+        result.receivedInWindow += arrivedInWindow ? 1 : 0;
         const auto sentAt = sendTimeOf(std::string_view(c.in).substr(s, e - s));
-        if (sentAt && now >= timeline.windowStart && now < timeline.windowEnd) {
+        if (sentAt && timeline.inWindow(*sentAt)) {
+            result.deliveredInWindow += arrivedInWindow ? 1 : 0;
             result.latencyUs.push_back(static_cast<std::uint32_t>(
                 std::chrono::duration_cast<std::chrono::microseconds>(now - *sentAt).count()));
         }
@@ -378,20 +441,22 @@ void flush(Client& c, int ep) {
 class ClientThread {
   public:
     ClientThread(const System& system, std::uint16_t port, std::vector<Client> clients)
-        : system(system), port(port), clients(std::move(clients)) {}
+        : system_(system), port_(port), clients_(std::move(clients)) {}
 
-    void connectAll(ThreadResult& result) {
-        ep = ::epoll_create1(EPOLL_CLOEXEC);
+    // The number of clients that could not connect.
+    std::uint64_t connectAll() {
+        ep_ = ::epoll_create1(EPOLL_CLOEXEC);
         const int one = 1;
-        for (auto& c : clients) {
+        std::uint64_t failures = 0;
+        for (auto& c : clients_) {
             for (int attempt = 0; attempt < 50 && c.fd < 0; ++attempt) {
-                c.fd = connectTo(port);
+                c.fd = connectTo(port_);
                 if (c.fd < 0) {
                     std::this_thread::sleep_for(20ms);
                 }
             }
             if (c.fd < 0) {
-                ++result.connectFailures;
+                ++failures;
                 continue;
             }
             ::setsockopt(c.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -399,17 +464,18 @@ class ClientThread {
             epoll_event ev{};
             ev.events = EPOLLIN;
             ev.data.ptr = &c;
-            ::epoll_ctl(ep, EPOLL_CTL_ADD, c.fd, &ev);
-            c.out = system.join(c.channel, c.side);
-            flush(c, ep);
+            ::epoll_ctl(ep_, EPOLL_CTL_ADD, c.fd, &ev);
+            c.out = system_.join(c.channel, c.side);
+            flush(c, ep_);
         }
+        return failures;
     }
 
     // Each client sends once per period, the clients of a thread spread evenly over it.
     void run(const Timeline& timeline, double rate, ThreadResult& result) {
         const auto period =
             std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
-        const auto n = static_cast<long>(clients.size());
+        const auto n = static_cast<long>(clients_.size());
         long due = 0; // sends so far, over all clients of this thread
         epoll_event events[512];
         for (;;) {
@@ -421,11 +487,12 @@ class ClientThread {
                 return timeline.start + period * (k / n) + period * (k % n) / n;
             };
             while (now < timeline.windowEnd && dueAt(due) <= now) {
-                auto& c = clients[static_cast<std::size_t>(due % n)];
+                auto& c = clients_[static_cast<std::size_t>(due % n)];
                 if (c.fd >= 0) {
-                    c.out += system.wrap(c.channel, c.side, timedFrame(Clock::now()));
-                    flush(c, ep);
-                    ++result.sent;
+                    const auto sentAt = Clock::now();
+                    c.out += system_.wrap(c.channel, c.side, timedFrame(sentAt));
+                    flush(c, ep_);
+                    result.sentInWindow += timeline.inWindow(sentAt) ? 1 : 0;
                 }
                 ++due;
             }
@@ -434,11 +501,11 @@ class ClientThread {
                 0,
                 std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count());
             const int ready =
-                ::epoll_wait(ep, events, 512, static_cast<int>(std::min<long>(waitMs, 50)));
+                ::epoll_wait(ep_, events, 512, static_cast<int>(std::min<long>(waitMs, 50)));
             for (int i = 0; i < ready; ++i) {
                 auto& c = *static_cast<Client*>(events[i].data.ptr);
                 if (events[i].events & EPOLLOUT) {
-                    flush(c, ep);
+                    flush(c, ep_);
                 }
                 if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) {
                     readFrom(c, timeline, result);
@@ -448,7 +515,7 @@ class ClientThread {
     }
 
     void closeAll() {
-        for (auto& c : clients) {
+        for (auto& c : clients_) {
             if (c.fd >= 0) {
                 // A reset, not a close handshake: no TIME_WAIT piles up between systems.
                 const linger hard{1, 0};
@@ -457,7 +524,7 @@ class ClientThread {
                 c.fd = -1;
             }
         }
-        ::close(ep);
+        ::close(ep_);
     }
 
   private:
@@ -470,48 +537,59 @@ class ClientThread {
                 continue;
             }
             if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-                ::epoll_ctl(ep, EPOLL_CTL_DEL, c.fd, nullptr);
+                ::epoll_ctl(ep_, EPOLL_CTL_DEL, c.fd, nullptr);
                 ::close(c.fd);
                 c.fd = -1;
             }
             break;
         }
-        receive(c, system, timeline, result);
+        receive(c, system_, timeline, result);
         if (c.fd >= 0 && !c.out.empty()) {
-            flush(c, ep);
+            flush(c, ep_);
         }
     }
 
-    const System& system;
-    std::uint16_t port;
-    std::vector<Client> clients;
-    int ep = -1;
+    const System& system_;
+    std::uint16_t port_;
+    std::vector<Client> clients_;
+    int ep_ = -1;
 };
+
+constexpr double lost = std::numeric_limits<double>::infinity();
 
 struct Figures {
     std::string name;
     std::size_t connections = 0;
     std::uint64_t connectFailures = 0;
+    double rate = 0; // per client
     double offeredPerSecond = 0;
-    double deliveredPerSecond = 0;
-    std::uint64_t sent = 0;
-    std::uint64_t received = 0;
-    double p50 = 0, p99 = 0, p999 = 0; // microseconds
+    double sentPerSecond = 0;          // inside the window
+    double deliveredPerSecond = 0;     // sent and received inside the window
+    std::uint64_t missing = 0;         // sent inside the window, not received by the end
+    double p50 = 0, p99 = 0, p999 = 0; // microseconds; `lost` when that share never came
+    double cpuUsPerFrame = 0;
+    double systemShare = 0; // of that CPU time, the part spent in the kernel
     double idleBytesPerConnection = 0;
     long loadedRssKiB = 0;
     bool ran = false;
 };
 
-double percentile(std::vector<std::uint32_t>& v, double q) {
-    if (v.empty()) {
+// Frames that never arrived are later than every one that did.
+double percentile(std::vector<std::uint32_t>& v, std::uint64_t missing, double q) {
+    const auto total = v.size() + missing;
+    if (total == 0) {
         return 0;
     }
-    const auto k = static_cast<std::size_t>(q * static_cast<double>(v.size() - 1));
+    const auto k = static_cast<std::size_t>(q * static_cast<double>(total - 1));
+    if (k >= v.size()) {
+        return lost;
+    }
     std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
     return v[k];
 }
 
-bool waitListening(std::uint16_t port, pid_t pid) {
+// False when the server does not listen in time; `pid` becomes -1 when it has ended.
+bool waitListening(std::uint16_t port, pid_t& pid) {
     for (int i = 0; i < 500; ++i) {
         const int fd = connectTo(port);
         if (fd >= 0) {
@@ -519,6 +597,7 @@ bool waitListening(std::uint16_t port, pid_t pid) {
             return true;
         }
         if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = -1;
             return false;
         }
         std::this_thread::sleep_for(10ms);
@@ -526,97 +605,173 @@ bool waitListening(std::uint16_t port, pid_t pid) {
     return false;
 }
 
-Figures drive(const System& system, const Options& o) {
-    Figures f;
-    f.name = system.name;
-    const auto port = freePort();
-    const auto log = "/tmp/tov-bench-relay-" + system.name + ".log";
-    const pid_t pid = spawn(system.command(port, o), log);
-    if (pid < 0 || !waitListening(port, pid)) {
-        std::cerr << "tov-bench-relay: " << system.name << " did not start (see " << log << ")\n";
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
+// One system's server with every client connected and subscribed; it can be measured at one
+// rate after another.
+class Session {
+  public:
+    Session(const System& system, const Options& o) : system_(system), options_(o) {
+        figures_.name = system.name;
+        const auto port = freePort();
+        const auto log = "/tmp/tov-bench-relay-" + system.name + ".log";
+        pid_ = spawn(system.command(port, o), log);
+        if (pid_ < 0 || !waitListening(port, pid_)) {
+            std::cerr << "tov-bench-relay: " << system.name << " did not start (see " << log
+                      << ")\n";
+            return;
         }
-        return f;
-    }
-    std::this_thread::sleep_for(200ms);
-    const long baseKiB = rssKiB(pid);
+        std::this_thread::sleep_for(200ms);
+        const long baseKiB = rssKiB(pid_);
 
-    std::vector<std::vector<Client>> shares(static_cast<std::size_t>(o.threads));
-    for (int ch = 0; ch < o.channels; ++ch) {
-        for (int side = 0; side < 2; ++side) {
-            Client c;
-            c.channel = ch;
-            c.side = side;
-            shares[static_cast<std::size_t>((ch * 2 + side) % o.threads)].push_back(std::move(c));
+        std::vector<std::vector<Client>> shares(static_cast<std::size_t>(o.threads));
+        for (int ch = 0; ch < o.channels; ++ch) {
+            for (int side = 0; side < 2; ++side) {
+                Client c;
+                c.channel = ch;
+                c.side = side;
+                shares[static_cast<std::size_t>((ch * 2 + side) % o.threads)].push_back(
+                    std::move(c));
+            }
         }
-    }
-    std::vector<std::unique_ptr<ClientThread>> threads;
-    std::vector<ThreadResult> results(shares.size());
-    for (auto& share : shares) {
-        threads.push_back(std::make_unique<ClientThread>(system, port, std::move(share)));
-    }
-    {
-        std::vector<std::thread> connecting;
-        for (std::size_t t = 0; t < threads.size(); ++t) {
-            connecting.emplace_back([&, t] { threads[t]->connectAll(results[t]); });
+        for (auto& share : shares) {
+            threads_.push_back(std::make_unique<ClientThread>(system, port, std::move(share)));
         }
-        for (auto& t : connecting) {
-            t.join();
+        std::vector<std::uint64_t> failures(threads_.size());
+        eachThread([&](std::size_t t) { failures[t] = threads_[t]->connectAll(); });
+        for (const auto f : failures) {
+            figures_.connectFailures += f;
         }
+        figures_.connections = static_cast<std::size_t>(o.channels) * 2 - figures_.connectFailures;
+        // Idle: every client connected and subscribed, nothing sent yet.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500 + o.channels / 10));
+        const long idleKiB = rssKiB(pid_);
+        figures_.idleBytesPerConnection =
+            figures_.connections
+                ? static_cast<double>(idleKiB - baseKiB) * 1024.0 / figures_.connections
+                : 0;
+        started_ = true;
     }
-    for (const auto& r : results) {
-        f.connectFailures += r.connectFailures;
-    }
-    f.connections = static_cast<std::size_t>(o.channels) * 2 - f.connectFailures;
-    // Idle: every client connected and subscribed, nothing sent yet.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500 + o.channels / 10));
-    const long idleKiB = rssKiB(pid);
-    f.idleBytesPerConnection =
-        f.connections ? static_cast<double>(idleKiB - baseKiB) * 1024.0 / f.connections : 0;
 
-    Timeline timeline;
-    timeline.start = Clock::now() + 100ms;
-    timeline.windowStart = timeline.start + 1s;
-    timeline.windowEnd = timeline.windowStart + std::chrono::duration_cast<Clock::duration>(
-                                                    std::chrono::duration<double>(o.seconds));
-    timeline.end = timeline.windowEnd + 1s;
-    {
-        std::vector<std::thread> running;
-        for (std::size_t t = 0; t < threads.size(); ++t) {
-            running.emplace_back([&, t] { threads[t]->run(timeline, o.rate, results[t]); });
+    ~Session() {
+        for (auto& t : threads_) {
+            t->closeAll();
         }
+        if (pid_ > 0) {
+            ::kill(pid_, started_ ? SIGTERM : SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Every client sends `rate` frames a second through a warm-up and the window.
+    Figures measure(double rate) {
+        Figures f = figures_;
+        if (!started_) {
+            return f;
+        }
+        Timeline timeline;
+        timeline.start = Clock::now() + 100ms;
+        timeline.windowStart = timeline.start + 1s;
+        timeline.windowEnd =
+            timeline.windowStart + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(options_.seconds));
+        timeline.end = timeline.windowEnd + 1s;
+        std::vector<ThreadResult> results(threads_.size());
+        CpuTime cpuAtStart, cpuAtEnd;
         std::thread sampler([&] {
+            std::this_thread::sleep_until(timeline.windowStart);
+            cpuAtStart = cpuTime(pid_);
             std::this_thread::sleep_until(timeline.windowStart +
                                           (timeline.windowEnd - timeline.windowStart) / 2);
-            f.loadedRssKiB = rssKiB(pid);
+            f.loadedRssKiB = rssKiB(pid_);
+            std::this_thread::sleep_until(timeline.windowEnd);
+            cpuAtEnd = cpuTime(pid_);
         });
+        eachThread([&](std::size_t t) { threads_[t]->run(timeline, rate, results[t]); });
+        sampler.join();
+
+        std::vector<std::uint32_t> latencies;
+        std::uint64_t sent = 0, delivered = 0, received = 0;
+        for (auto& r : results) {
+            sent += r.sentInWindow;
+            delivered += r.deliveredInWindow;
+            received += r.receivedInWindow;
+            latencies.insert(latencies.end(), r.latencyUs.begin(), r.latencyUs.end());
+        }
+        f.rate = rate;
+        f.offeredPerSecond = static_cast<double>(f.connections) * rate;
+        f.sentPerSecond = static_cast<double>(sent) / options_.seconds;
+        f.deliveredPerSecond = static_cast<double>(delivered) / options_.seconds;
+        f.missing = sent > latencies.size() ? sent - latencies.size() : 0;
+        f.p50 = percentile(latencies, f.missing, 0.50);
+        f.p99 = percentile(latencies, f.missing, 0.99);
+        f.p999 = percentile(latencies, f.missing, 0.999);
+        const double cpu = cpuAtEnd.user + cpuAtEnd.system - cpuAtStart.user - cpuAtStart.system;
+        f.cpuUsPerFrame = received ? cpu * 1e6 / static_cast<double>(received) : 0;
+        f.systemShare = cpu > 0 ? (cpuAtEnd.system - cpuAtStart.system) / cpu : 0;
+        f.ran = true;
+        return f;
+    }
+
+  private:
+    void eachThread(const std::function<void(std::size_t)>& work) {
+        std::vector<std::thread> running;
+        for (std::size_t t = 0; t < threads_.size(); ++t) {
+            running.emplace_back(work, t);
+        }
         for (auto& t : running) {
             t.join();
         }
-        sampler.join();
     }
-    for (auto& t : threads) {
-        t->closeAll();
-    }
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
 
-    std::vector<std::uint32_t> latencies;
-    for (auto& r : results) {
-        f.sent += r.sent;
-        f.received += r.received;
-        latencies.insert(latencies.end(), r.latencyUs.begin(), r.latencyUs.end());
+    const System& system_;
+    const Options& options_;
+    Figures figures_; // what holds for every rate: the connections and the idle memory
+    std::vector<std::unique_ptr<ClientThread>> threads_;
+    pid_t pid_ = -1;
+    bool started_ = false;
+};
+
+// ---- the saturation mode ---------------------------------------------------------------------
+
+struct Saturation {
+    std::string name;
+    double sustainedPerSecond = 0; // offered frames a second at the highest rate that held
+    double p99 = 0;                // at that rate
+    std::string stoppedBy;         // what ended the climb
+    bool ran = false;
+};
+
+// Climbs from --rate by --step until the p99 bound breaks or the clients fall behind.
+Saturation saturate(const System& system, const Options& o) {
+    Saturation s;
+    s.name = system.name;
+    Session session(system, o);
+    for (double rate = o.rate;; rate *= o.step) {
+        const auto f = session.measure(rate);
+        if (!f.ran) {
+            s.stoppedBy = "did not run";
+            return s;
+        }
+        s.ran = true;
+        std::cerr << "tov-bench-relay:   " << system.name << " at " << f.offeredPerSecond
+                  << " frames/s: p99 " << f.p99 << " us\n";
+        if (f.sentPerSecond < 0.99 * f.offeredPerSecond) {
+            s.stoppedBy = "the clients could not send faster";
+            return s;
+        }
+        if (f.p99 > o.saturateP99Us) {
+            s.stoppedBy = f.missing > 0 ? "frames lost at the next step"
+                                        : "p99 over the bound at the next step";
+            return s;
+        }
+        s.sustainedPerSecond = f.offeredPerSecond;
+        s.p99 = f.p99;
     }
-    f.offeredPerSecond = static_cast<double>(f.connections) * o.rate;
-    f.deliveredPerSecond = static_cast<double>(latencies.size()) / o.seconds;
-    f.p50 = percentile(latencies, 0.50);
-    f.p99 = percentile(latencies, 0.99);
-    f.p999 = percentile(latencies, 0.999);
-    f.ran = true;
-    return f;
 }
+
+// ---- the report ------------------------------------------------------------------------------
 
 // How busy the machine was: the figures mean little when it was crowded.
 std::string loadAverage() {
@@ -627,39 +782,169 @@ std::string loadAverage() {
            std::to_string(std::thread::hardware_concurrency()) + " cores";
 }
 
+template <typename T, typename Field> double medianOf(const std::vector<T>& rounds, Field field) {
+    std::vector<double> values;
+    for (const auto& r : rounds) {
+        values.push_back(static_cast<double>(r.*field));
+    }
+    std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2),
+                     values.end());
+    return values[values.size() / 2];
+}
+
 // Each figure is the median of its rounds (a round that did not run counts as nothing).
-Figures median(std::vector<Figures>& rounds) {
+Figures median(const std::vector<Figures>& rounds) {
     Figures m = rounds.front();
     m.ran = std::all_of(rounds.begin(), rounds.end(), [](const Figures& f) { return f.ran; });
-    const auto mid = [&](auto field) {
-        std::vector<double> values;
-        for (const auto& f : rounds) {
-            values.push_back(static_cast<double>(f.*field));
-        }
-        std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2),
-                         values.end());
-        return values[values.size() / 2];
-    };
-    m.deliveredPerSecond = mid(&Figures::deliveredPerSecond);
-    m.p50 = mid(&Figures::p50);
-    m.p99 = mid(&Figures::p99);
-    m.p999 = mid(&Figures::p999);
-    m.idleBytesPerConnection = mid(&Figures::idleBytesPerConnection);
-    m.loadedRssKiB = static_cast<long>(mid(&Figures::loadedRssKiB));
-    m.sent = static_cast<std::uint64_t>(mid(&Figures::sent));
-    m.received = static_cast<std::uint64_t>(mid(&Figures::received));
+    m.sentPerSecond = medianOf(rounds, &Figures::sentPerSecond);
+    m.deliveredPerSecond = medianOf(rounds, &Figures::deliveredPerSecond);
+    m.missing = static_cast<std::uint64_t>(medianOf(rounds, &Figures::missing));
+    m.p50 = medianOf(rounds, &Figures::p50);
+    m.p99 = medianOf(rounds, &Figures::p99);
+    m.p999 = medianOf(rounds, &Figures::p999);
+    m.cpuUsPerFrame = medianOf(rounds, &Figures::cpuUsPerFrame);
+    m.systemShare = medianOf(rounds, &Figures::systemShare);
+    m.idleBytesPerConnection = medianOf(rounds, &Figures::idleBytesPerConnection);
+    m.loadedRssKiB = static_cast<long>(medianOf(rounds, &Figures::loadedRssKiB));
     return m;
 }
 
-std::optional<Options> parse(int argc, char** argv) {
-    Options o;
+Saturation median(const std::vector<Saturation>& rounds) {
+    Saturation m = rounds.front();
+    m.ran = std::all_of(rounds.begin(), rounds.end(), [](const Saturation& s) { return s.ran; });
+    m.sustainedPerSecond = medianOf(rounds, &Saturation::sustainedPerSecond);
+    m.p99 = medianOf(rounds, &Saturation::p99);
+    // What stopped the round whose rate was the median.
+    for (const auto& r : rounds) {
+        if (r.sustainedPerSecond == m.sustainedPerSecond) {
+            m.stoppedBy = r.stoppedBy;
+        }
+    }
+    return m;
+}
+
+std::string micros(double us) {
+    if (us == lost) {
+        return "lost";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", us);
+    return text;
+}
+
+std::string ratio(double a, double b) {
+    if (a == lost || b == lost || b <= 0) {
+        return "-";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "x%.2f", a / b);
+    return text;
+}
+
+void print(const std::vector<Figures>& all, const Options& o) {
+    const Figures* relay = nullptr;
+    const Figures* floor = nullptr;
+    for (const auto& f : all) {
+        relay = f.name == "tov-relay" && f.ran ? &f : relay;
+        floor = f.name == "tcp-floor" && f.ran ? &f : floor;
+    }
+    std::printf("\n%d channels x 2 clients, %.1f frames/s per client (%zu-byte frames), %.1f s "
+                "measured after 1 s warm-up, %d client threads, %d server threads, median of %d "
+                "round(s)\n\n",
+                o.channels, o.rate, frameBytes, o.seconds, o.threads, o.serverThreads, o.rounds);
+    std::printf("%-10s %6s %10s %10s %8s %8s %8s %8s %9s %8s %6s %11s %8s\n", "system", "conns",
+                "offered/s", "deliv/s", "missing", "p50 us", "p99 us", "p99.9 us", "p99/floor",
+                "cpu us/f", "sys %", "idle B/conn", "load MiB");
+    for (const auto& f : all) {
+        if (!f.ran) {
+            std::printf("%-10s did not run\n", f.name.c_str());
+            continue;
+        }
+        std::printf("%-10s %6zu %10.0f %10.0f %8llu %8s %8s %8s %9s %8.2f %6.0f %11.0f %8.1f\n",
+                    f.name.c_str(), f.connections, f.offeredPerSecond, f.deliveredPerSecond,
+                    static_cast<unsigned long long>(f.missing), micros(f.p50).c_str(),
+                    micros(f.p99).c_str(), micros(f.p999).c_str(),
+                    floor ? ratio(f.p99, floor->p99).c_str() : "-", f.cpuUsPerFrame,
+                    f.systemShare * 100, f.idleBytesPerConnection,
+                    static_cast<double>(f.loadedRssKiB) / 1024.0);
+    }
+    std::printf("(deliv/s: frames sent and received inside the window; missing: sent inside it but "
+                "not received by the end, a second after sending stopped, and counted as later "
+                "than every frame that came; cpu us/f: the server's CPU time inside the window "
+                "per frame that arrived in it, sys %%: its kernel share)\n");
+    if (relay != nullptr) {
+        std::printf("\ntov-relay beside the others (delivered/s, p99 and CPU per frame ratios):\n");
+        for (const auto& f : all) {
+            if (f.ran && &f != relay) {
+                std::printf("  vs %-10s throughput %s, p99 %s, cpu/frame %s\n", f.name.c_str(),
+                            ratio(relay->deliveredPerSecond, f.deliveredPerSecond).c_str(),
+                            ratio(relay->p99, f.p99).c_str(),
+                            ratio(relay->cpuUsPerFrame, f.cpuUsPerFrame).c_str());
+            }
+        }
+    }
+    for (const auto& f : all) {
+        if (f.connectFailures > 0) {
+            std::printf("note: %s refused %llu connections\n", f.name.c_str(),
+                        static_cast<unsigned long long>(f.connectFailures));
+        }
+        if (f.ran && f.sentPerSecond < 0.99 * f.offeredPerSecond) {
+            std::printf("note: the clients sent only %.0f of %.0f frames/s to %s\n",
+                        f.sentPerSecond, f.offeredPerSecond, f.name.c_str());
+        }
+    }
+}
+
+void print(const std::vector<Saturation>& all, const Options& o) {
+    std::printf(
+        "\nsaturation: %d channels x 2 clients from %.1f frames/s per client, x%.2f a step, "
+        "%.1f s measured after 1 s warm-up per step, p99 bound %.1f ms, %d client "
+        "threads, %d server threads, median of %d round(s)\n\n",
+        o.channels, o.rate, o.step, o.seconds, o.saturateP99Us / 1000, o.threads, o.serverThreads,
+        o.rounds);
+    std::printf("%-10s %14s %10s  %s\n", "system", "sustained/s", "p99 us", "then");
+    for (const auto& s : all) {
+        if (!s.ran) {
+            std::printf("%-10s did not run\n", s.name.c_str());
+            continue;
+        }
+        if (s.sustainedPerSecond == 0) {
+            std::printf("%-10s %14s %10s  %s\n", s.name.c_str(), "none", "-", s.stoppedBy.c_str());
+            continue;
+        }
+        std::printf("%-10s %14.0f %10.0f  %s\n", s.name.c_str(), s.sustainedPerSecond, s.p99,
+                    s.stoppedBy.c_str());
+    }
+    std::printf("\nsustained rate, row over column:\n%-10s", "");
+    for (const auto& column : all) {
+        std::printf(" %10s", column.name.c_str());
+    }
+    std::printf("\n");
+    for (const auto& row : all) {
+        std::printf("%-10s", row.name.c_str());
+        for (const auto& column : all) {
+            std::printf(" %10s",
+                        row.ran && column.ran
+                            ? ratio(row.sustainedPerSecond, column.sustainedPerSecond).c_str()
+                            : "-");
+        }
+        std::printf("\n");
+    }
+}
+
+enum class Parsed { Run, Help, Wrong };
+
+Parsed parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--benchmark", 0) == 0) {
             continue; // ./tov bench passes Google Benchmark's flags to every program
         }
+        if (arg == "--help" || arg == "-h") {
+            return Parsed::Help;
+        }
         if (i + 1 >= argc) {
-            return std::nullopt;
+            return Parsed::Wrong;
         }
         const std::string value = argv[++i];
         try {
@@ -675,6 +960,15 @@ std::optional<Options> parse(int argc, char** argv) {
                 o.rounds = std::stoi(value);
             } else if (arg == "--server-threads") {
                 o.serverThreads = std::stoi(value);
+            } else if (arg == "--relay") {
+                o.relayProgram = value;
+            } else if (arg == "--saturate") {
+                o.saturateP99Us = std::stod(value) * 1000;
+                if (o.saturateP99Us <= 0) {
+                    return Parsed::Wrong;
+                }
+            } else if (arg == "--step") {
+                o.step = std::stod(value);
             } else if (arg == "--systems") {
                 o.systems.clear();
                 std::stringstream list(value);
@@ -682,61 +976,39 @@ std::optional<Options> parse(int argc, char** argv) {
                     o.systems.push_back(s);
                 }
             } else {
-                return std::nullopt;
+                return Parsed::Wrong;
             }
         } catch (const std::exception&) {
-            return std::nullopt;
+            return Parsed::Wrong;
         }
     }
     if (o.channels < 1 || o.rate <= 0 || o.seconds <= 0 || o.threads < 1 || o.serverThreads < 1 ||
-        o.rounds < 1) {
-        return std::nullopt;
+        o.rounds < 1 || o.step <= 1) {
+        return Parsed::Wrong;
     }
-    return o;
+    return Parsed::Run;
 }
 
-void print(const std::vector<Figures>& all, const Options& o) {
-    const Figures* relay = nullptr;
-    const Figures* floor = nullptr;
-    for (const auto& f : all) {
-        relay = f.name == "tov-relay" && f.ran ? &f : relay;
-        floor = f.name == "tcp-floor" && f.ran ? &f : floor;
-    }
-    std::printf("\n%d channels x 2 clients, %.1f frames/s per client (%zu-byte frames), %.1f s "
-                "measured after 1 s warm-up, %d client threads, %d server threads, median of %d "
-                "round(s)\n\n",
-                o.channels, o.rate, frameBytes, o.seconds, o.threads, o.serverThreads, o.rounds);
-    std::printf("%-10s %7s %11s %11s %8s %9s %9s %9s %9s %10s %10s\n", "system", "conns",
-                "offered/s", "deliv/s", "missing", "p50 us", "p99 us", "p99.9 us", "p99/floor",
-                "idle B/conn", "load MiB");
-    for (const auto& f : all) {
-        if (!f.ran) {
-            std::printf("%-10s did not run\n", f.name.c_str());
-            continue;
-        }
-        const double p99Ratio = floor && floor->p99 > 0 ? f.p99 / floor->p99 : 0;
-        std::printf("%-10s %7zu %11.0f %11.0f %8llu %9.0f %9.0f %9.0f %9.2f %10.0f %10.1f\n",
-                    f.name.c_str(), f.connections, f.offeredPerSecond, f.deliveredPerSecond,
-                    static_cast<unsigned long long>(f.sent > f.received ? f.sent - f.received : 0),
-                    f.p50, f.p99, f.p999, p99Ratio, f.idleBytesPerConnection,
-                    static_cast<double>(f.loadedRssKiB) / 1024.0);
-    }
-    std::printf("(missing: sent but not received by the end, a second after sending stopped)\n");
-    if (relay != nullptr) {
-        std::printf("\ntov-relay beside the others (delivered/s ratio, p99 ratio):\n");
-        for (const auto& f : all) {
-            if (f.ran && &f != relay && f.deliveredPerSecond > 0 && f.p99 > 0) {
-                std::printf("  vs %-10s throughput x%.2f, p99 x%.2f\n", f.name.c_str(),
-                            relay->deliveredPerSecond / f.deliveredPerSecond, relay->p99 / f.p99);
+// Rounds take turns, so a machine that is busier for a while burdens every system alike.
+template <typename Result>
+std::vector<Result> inRounds(const std::vector<const System*>& chosen, const Options& o,
+                             const std::function<Result(const System&)>& once) {
+    std::vector<std::vector<Result>> rounds(chosen.size());
+    for (int round = 0; round < o.rounds; ++round) {
+        for (std::size_t i = 0; i < chosen.size(); ++i) {
+            if (round + i > 0) {
+                // The last system's sockets and memory are gone before the next one starts.
+                std::this_thread::sleep_for(2s);
             }
+            std::cerr << "tov-bench-relay: round " << round + 1 << ", " << chosen[i]->name << "\n";
+            rounds[i].push_back(once(*chosen[i]));
         }
     }
-    for (const auto& f : all) {
-        if (f.connectFailures > 0) {
-            std::printf("note: %s refused %llu connections\n", f.name.c_str(),
-                        static_cast<unsigned long long>(f.connectFailures));
-        }
+    std::vector<Result> all;
+    for (const auto& perSystem : rounds) {
+        all.push_back(median(perSystem));
     }
+    return all;
 }
 
 } // namespace
@@ -745,10 +1017,16 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--echo-server") {
         return runEchoServer(static_cast<std::uint16_t>(std::stoi(argv[2])), std::stoi(argv[3]));
     }
-    const auto options = parse(argc, argv);
-    if (!options) {
+    Options options;
+    switch (parse(argc, argv, options)) {
+    case Parsed::Help:
+        std::cout << usage;
+        return 0;
+    case Parsed::Wrong:
         std::cerr << usage;
         return 2;
+    case Parsed::Run:
+        break;
     }
     ::signal(SIGPIPE, SIG_IGN);
     // Every client is a descriptor here and every server side one in the server: ask for all.
@@ -756,15 +1034,15 @@ int main(int argc, char** argv) {
     ::getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = files.rlim_max;
     ::setrlimit(RLIMIT_NOFILE, &files);
-    const auto needed = static_cast<rlim_t>(options->channels) * 2 + 64;
+    const auto needed = static_cast<rlim_t>(options.channels) * 2 + 64;
     if (needed > files.rlim_cur) {
-        std::cerr << "tov-bench-relay: " << options->channels << " channels need about " << needed
+        std::cerr << "tov-bench-relay: " << options.channels << " channels need about " << needed
                   << " descriptors per process; the limit here is " << files.rlim_cur << "\n";
         return 2;
     }
     const auto known = systems();
     std::vector<const System*> chosen;
-    for (const auto& name : options->systems) {
+    for (const auto& name : options.systems) {
         const auto it = std::find_if(known.begin(), known.end(),
                                      [&](const System& s) { return s.name == name; });
         if (it == known.end()) {
@@ -774,23 +1052,16 @@ int main(int argc, char** argv) {
         chosen.push_back(&*it);
     }
     const auto loadBefore = loadAverage();
-    // Rounds take turns, so a machine that is busier for a while burdens every system alike.
-    std::vector<std::vector<Figures>> rounds(chosen.size());
-    for (int round = 0; round < options->rounds; ++round) {
-        for (std::size_t i = 0; i < chosen.size(); ++i) {
-            if (round + i > 0) {
-                // The last system's sockets and memory are gone before the next one starts.
-                std::this_thread::sleep_for(2s);
-            }
-            std::cerr << "tov-bench-relay: round " << round + 1 << ", " << chosen[i]->name << "\n";
-            rounds[i].push_back(drive(*chosen[i], *options));
-        }
+    if (options.saturateP99Us > 0) {
+        print(inRounds<Saturation>(chosen, options,
+                                   [&](const System& s) { return saturate(s, options); }),
+              options);
+    } else {
+        print(inRounds<Figures>(
+                  chosen, options,
+                  [&](const System& s) { return Session(s, options).measure(options.rate); }),
+              options);
     }
-    std::vector<Figures> all;
-    for (auto& perSystem : rounds) {
-        all.push_back(median(perSystem));
-    }
-    print(all, *options);
     std::printf("load average before: %s; after: %s\n", loadBefore.c_str(), loadAverage().c_str());
     return 0;
 }
