@@ -3,12 +3,11 @@
 // How a relay node reaches the other nodes of its channels. Called from the node's event loops;
 // an implementation is thread-safe.
 
-#include <memory>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace tov::relay {
-
-using Frame = std::shared_ptr<const std::string>;
 
 class Bridge {
   public:
@@ -17,7 +16,7 @@ class Bridge {
     virtual void join(const std::string& channel) = 0;
     virtual void leave(const std::string& channel) = 0;
     // A frame that a local connection sent: the other nodes deliver it.
-    virtual void publish(const std::string& channel, const Frame& frame) = 0;
+    virtual void publish(const std::string& channel, std::string_view frame) = 0;
     // Channels whose frames from other nodes arrive here now.
     virtual std::size_t liveChannels() const = 0;
 };

@@ -73,9 +73,9 @@ struct NatsBridge::Impl {
         auto* self = static_cast<Impl*>(closure);
         const std::string subject = natsMsg_GetSubject(msg);
         if (const auto channel = channelFor(subject)) {
-            self->deliver(*channel, std::make_shared<const std::string>(
-                                        natsMsg_GetData(msg),
-                                        static_cast<std::size_t>(natsMsg_GetDataLength(msg))));
+            self->deliver(*channel,
+                          std::string(natsMsg_GetData(msg),
+                                      static_cast<std::size_t>(natsMsg_GetDataLength(msg))));
         }
         natsMsg_Destroy(msg);
     }
@@ -238,11 +238,11 @@ void NatsBridge::leave(const std::string& channel) {
     });
 }
 
-void NatsBridge::publish(const std::string& channel, const Frame& frame) {
+void NatsBridge::publish(const std::string& channel, std::string_view frame) {
     // One connection for every frame keeps each sender's frames in order.
     const auto subject = subjectFor(channel);
-    natsConnection_Publish(impl_->connection, subject.c_str(), frame->data(),
-                           static_cast<int>(frame->size()));
+    natsConnection_Publish(impl_->connection, subject.c_str(), frame.data(),
+                           static_cast<int>(frame.size()));
 }
 
 std::size_t NatsBridge::liveChannels() const {

@@ -23,7 +23,7 @@ std::optional<std::string> channelFor(const std::string& subject);
 class NatsBridge : public Bridge {
   public:
     // Runs on a NATS thread; must hand the frame to the node's own loops.
-    using Deliver = std::function<void(const std::string& channel, const Frame& frame)>;
+    using Deliver = std::function<void(const std::string& channel, std::string frame)>;
 
     // Connects at once; throws std::runtime_error when NATS cannot be reached.
     NatsBridge(const std::string& url, std::chrono::milliseconds linger, Deliver deliver,
@@ -32,7 +32,7 @@ class NatsBridge : public Bridge {
 
     void join(const std::string& channel) override;
     void leave(const std::string& channel) override;
-    void publish(const std::string& channel, const Frame& frame) override;
+    void publish(const std::string& channel, std::string_view frame) override;
     std::size_t liveChannels() const override;
 
     struct Impl;

@@ -2,13 +2,21 @@
 
 #include "framecodec/framecodec.h"
 #include "relay/bridge.h"
+#include "relay/event_loop.h"
 #include "relay/nats_bridge.h"
+#include "relay/outgoing_queue.h"
 
-#include <asio.hpp>
+#include <asio/ip/tcp.hpp>
 
 #include <algorithm>
-#include <deque>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <stdexcept>
+#include <sys/epoll.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -47,7 +55,7 @@ const char* describe(CloseReason reason) {
 
 namespace {
 
-using asio::ip::tcp;
+using Clock = EventLoop::Clock;
 using Counter = std::atomic<std::uint64_t>;
 
 CloseReason closeReasonFor(Violation v) {
@@ -70,7 +78,20 @@ bool worthLogging(std::uint64_t nth) {
     return nth <= 100 || (nth & (nth - 1)) == 0;
 }
 
-constexpr std::size_t framesPerWrite = 32;
+constexpr int acceptsPerWakeUp = 64;
+
+// Counted by one loop and read by any thread: a plain store is enough, and each loop's counters
+// sit on their own cache line so the loops do not contend for them.
+struct alignas(64) LoopCounters {
+    struct One {
+        std::atomic<std::uint64_t> value{0};
+        void add() {
+            value.store(value.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        }
+        std::uint64_t get() const { return value.load(std::memory_order_relaxed); }
+    };
+    One framesIn, framesOut, bridgedOut;
+};
 
 struct Worker;
 
@@ -90,190 +111,241 @@ struct Move {
         int take() { return std::exchange(fd, -1); }
     };
     Descriptor fd;
-    tcp::socket::protocol_type protocol;
     std::uint64_t id;
     std::string channel;
-    InputScanner scanner;      // with what it has read past the subscription
-    std::vector<Frame> frames; // sent in the same read as the subscription
+    InputScanner scanner;            // with what it has read past the subscription
+    std::vector<std::string> frames; // sent in the same read as the subscription
 };
 
-class Connection final : public std::enable_shared_from_this<Connection>,
-                         private InputScanner::Events {
+class Connection final : public EventLoop::Watcher, private InputScanner::Events {
   public:
-    Connection(Worker& worker, tcp::socket socket, std::uint64_t id);
+    // Takes over `fd`, a non-blocking socket.
+    Connection(Worker& worker, int fd, std::uint64_t id);
     // Takes over a moved connection: it is subscribed to its channel on this loop.
     Connection(Worker& worker, Move&& move);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
     void start();
     // After a move: joins the channel, forwards what came with the subscription, reads on.
-    void resume(std::vector<Frame> frames);
-    // False when the frame would overflow the outgoing queue.
-    bool enqueue(const Frame& frame);
+    void resume(const std::vector<std::string>& frames);
+    // Queues a whole frame for this wake-up's write; false when it would overflow the queue.
+    bool enqueue(std::string_view frame);
+    // One write of everything queued; what the socket does not take waits for it to drain.
+    void flush();
     void close(CloseReason reason);
     std::uint64_t id() const { return id_; }
+    bool subscribed() const { return scanner_.subscribed(); }
 
   private:
-    void waitReadable();
+    void onReady(std::uint32_t events) override;
     void onReadable();
-    void writeQueued();
+    void waitWritable(bool wanted);
     void onSubscribe(std::string_view name) override;
     void onMessage(std::string_view payload) override;
     void moveTo(Worker& owner);
 
     Worker& worker_;
-    tcp::socket socket_;
-    asio::steady_timer subscribeTimer_;
+    int fd_;
     InputScanner scanner_;
     std::uint64_t id_;
     std::string channel_;
-    bool joined_ = false;
+    std::vector<Connection*>* members_ = nullptr; // its channel on this loop, once joined
     bool closed_ = false;
+    bool flushDue_ = false;        // on the loop's list for this wake-up's write
+    bool waitingWritable_ = false; // the socket was full; the rest goes when it drains
     Worker* movingTo_ = nullptr;
-    std::vector<Frame> carried_; // read while moving
-    std::deque<Frame> queue_;
-    std::size_t queuedBytes_ = 0;
-    std::size_t framesInFlight_ = 0;
-    std::vector<asio::const_buffer> gather_;
+    std::vector<std::string> carried_; // read while moving
+    OutgoingQueue out_;
 };
 
 struct Worker {
-    explicit Worker(Server::Impl& server);
+    Worker(Server::Impl& server, LoopCounters& counters);
 
-    void adopt(const std::shared_ptr<Connection>& connection) {
-        if (admit(connection)) {
+    void adopt(int fd, std::uint64_t id) {
+        if (auto* connection = admit(std::make_unique<Connection>(*this, fd, id))) {
             connection->start();
         }
     }
     void adoptMoved(Move&& move) {
-        auto frames = std::move(move.frames);
-        auto connection = std::make_shared<Connection>(*this, std::move(move));
-        if (admit(connection)) {
-            connection->resume(std::move(frames));
+        const auto frames = std::move(move.frames);
+        if (auto* connection = admit(std::make_unique<Connection>(*this, std::move(move)))) {
+            connection->resume(frames);
         }
     }
-    // False when it came just before the stop reached this loop: it is closed at once, as it
-    // would keep the loop alive.
-    bool admit(const std::shared_ptr<Connection>& connection) {
-        connections.emplace(connection->id(), connection);
+    // Nothing when it came after the stop reached this loop: it is closed at once.
+    Connection* admit(std::unique_ptr<Connection> connection) {
+        auto* c = connection.get();
+        connections.emplace(c->id(), std::move(connection));
         if (stopping) {
-            connection->close(CloseReason::Stopping);
-            return false;
+            c->close(CloseReason::Stopping);
+            return nullptr;
         }
-        return true;
+        return c;
     }
-    void forget(std::uint64_t id) { connections.erase(id); }
-    void join(Connection* connection, const std::string& channel);
+    // Closed or moved away: freed once this wake-up is over, as its events may still be queued.
+    void retire(std::uint64_t id) {
+        const auto it = connections.find(id);
+        if (it != connections.end()) {
+            retired.push_back(std::move(it->second));
+            connections.erase(it);
+        }
+    }
+    std::vector<Connection*>& join(Connection* connection, const std::string& channel);
     void leave(Connection* connection, const std::string& channel);
-    void fanOut(const std::string& channel, const Frame& frame, const Connection* except);
+    void fanOut(std::vector<Connection*>& members, std::string_view frame,
+                const Connection* except);
+    void fanOut(const std::string& channel, std::string_view frame);
+    void flushLater(Connection* connection) { toFlush.push_back(connection); }
+    void afterWakeUp() {
+        for (std::size_t i = 0; i < toFlush.size(); ++i) {
+            toFlush[i]->flush();
+        }
+        toFlush.clear();
+        retired.clear();
+    }
     void closeAll(CloseReason reason) {
         stopping = true;
-        std::vector<std::shared_ptr<Connection>> all;
+        std::vector<Connection*> all;
         for (auto& [id, c] : connections) {
-            all.push_back(c);
+            all.push_back(c.get());
         }
-        for (auto& c : all) {
+        for (auto* c : all) {
             c->close(reason);
         }
     }
 
     Server::Impl& server;
-    asio::io_context context{1};
-    asio::executor_work_guard<asio::io_context::executor_type> keepRunning{context.get_executor()};
+    LoopCounters& counters;
+    EventLoop loop;
     std::thread thread;
     bool stopping = false;
     std::vector<char> readBuffer; // shared by this loop's connections: idle ones hold none
+    std::string frameBuffer;      // the frame being handed on, rebuilt for each
     std::unordered_map<std::string, std::vector<Connection*>> channels;
-    std::unordered_map<std::uint64_t, std::shared_ptr<Connection>> connections;
+    std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> connections;
+    std::vector<Connection*> toFlush; // queued to in this wake-up, in the order they were
+    std::vector<std::unique_ptr<Connection>> retired;
 };
 
 } // namespace
 
 struct Server::Impl {
     Impl(RelayServerSettings s, log::Sink sink)
-        : settings(std::move(s)), log("relay", std::move(sink)) {}
+        : settings(std::move(s)), log("relay", std::move(sink)),
+          counters(std::max(1u, settings.threads)) {}
+    ~Impl() {
+        if (listenFd >= 0) {
+            ::close(listenFd);
+        }
+    }
 
-    void startAccepting();
+    struct Listener final : EventLoop::Watcher {
+        explicit Listener(Impl& impl) : impl(impl) {}
+        void onReady(std::uint32_t) override { impl.acceptReady(); }
+        Impl& impl;
+    };
+
+    void listen();
+    void acceptReady();
+    void stopListening();
     // Every channel lives on one loop, so its frames never cross threads inside the node.
     Worker& ownerOf(const std::string& channel) {
         return *workers[std::hash<std::string>{}(channel) % workers.size()];
     }
-    void fromConnection(Worker& origin, const std::string& channel, const Frame& frame,
+    void fromConnection(Worker& origin, const std::string& channel,
+                        std::vector<Connection*>& members, std::string_view frame,
                         const Connection* sender);
-    void fromBridge(const std::string& channel, const Frame& frame);
+    void fromBridge(const std::string& channel, std::string frame);
     void countClose(CloseReason reason, std::uint64_t id);
 
     RelayServerSettings settings;
     log::Logger log;
+    std::vector<LoopCounters> counters; // one per loop, kept across a stop and a start
     std::vector<std::unique_ptr<Worker>> workers;
-    std::optional<tcp::acceptor> acceptor;
-    std::optional<asio::steady_timer> acceptRetry;
+    int listenFd = -1;
+    Listener listener{*this};
     std::unique_ptr<Bridge> bridge;
     std::atomic<std::uint16_t> boundPort{0};
     std::size_t nextWorker = 0;
-    std::atomic<std::uint64_t> nextId{0};
+    std::uint64_t nextId = 0;
     bool running = false;
 
-    Counter accepted{0}, refused{0}, open{0}, subscribed{0}, framesIn{0}, framesOut{0},
-        bridgedOut{0}, bridgedIn{0};
+    Counter accepted{0}, refused{0}, open{0}, subscribed{0}, bridgedIn{0};
     std::array<Counter, static_cast<std::size_t>(CloseReason::Count)> closed{};
 };
 
 namespace {
 
-Connection::Connection(Worker& worker, tcp::socket socket, std::uint64_t id)
-    : worker_(worker), socket_(std::move(socket)), subscribeTimer_(worker.context),
-      scanner_(worker.server.settings.input), id_(id) {}
+Connection::Connection(Worker& worker, int fd, std::uint64_t id)
+    : worker_(worker), fd_(fd), scanner_(worker.server.settings.input), id_(id),
+      out_(worker.server.settings.maxQueueBytes) {}
 
 Connection::Connection(Worker& worker, Move&& move)
-    : worker_(worker), socket_(worker.context, move.protocol, move.fd.take()),
-      subscribeTimer_(worker.context), scanner_(std::move(move.scanner)), id_(move.id),
-      channel_(std::move(move.channel)) {}
+    : worker_(worker), fd_(move.fd.take()), scanner_(std::move(move.scanner)), id_(move.id),
+      channel_(std::move(move.channel)), out_(worker.server.settings.maxQueueBytes) {}
 
-void Connection::resume(std::vector<Frame> frames) {
-    joined_ = true;
-    worker_.join(this, channel_);
-    for (const auto& frame : frames) {
-        worker_.server.fromConnection(worker_, channel_, frame, this);
+Connection::~Connection() {
+    if (fd_ >= 0) {
+        ::close(fd_);
     }
-    waitReadable();
 }
 
 void Connection::start() {
-    std::error_code ignored;
-    socket_.non_blocking(true, ignored);
-    socket_.set_option(tcp::no_delay(true), ignored);
-    subscribeTimer_.expires_after(worker_.server.settings.subscribeTimeout);
-    subscribeTimer_.async_wait([self = shared_from_this()](const std::error_code& ec) {
-        if (!ec && !self->closed_ && !self->scanner_.subscribed()) {
-            self->close(CloseReason::SubscribeTimeout);
-        }
-    });
-    waitReadable();
+    if (!worker_.loop.watch(fd_, EPOLLIN, *this)) {
+        close(CloseReason::ReadError);
+        return;
+    }
+    worker_.loop.at(Clock::now() + worker_.server.settings.subscribeTimeout,
+                    [&worker = worker_, id = id_] {
+                        const auto it = worker.connections.find(id);
+                        if (it != worker.connections.end() && !it->second->subscribed()) {
+                            it->second->close(CloseReason::SubscribeTimeout);
+                        }
+                    });
 }
 
-void Connection::waitReadable() {
-    socket_.async_wait(tcp::socket::wait_read,
-                       [self = shared_from_this()](const std::error_code& ec) {
-                           if (!ec && !self->closed_) {
-                               self->onReadable();
-                           }
-                       });
+void Connection::resume(const std::vector<std::string>& frames) {
+    if (!worker_.loop.watch(fd_, EPOLLIN, *this)) {
+        close(CloseReason::ReadError);
+        return;
+    }
+    members_ = &worker_.join(this, channel_);
+    for (const auto& frame : frames) {
+        worker_.server.fromConnection(worker_, channel_, *members_, frame, this);
+    }
+}
+
+void Connection::onReady(std::uint32_t events) {
+    if (closed_) {
+        return;
+    }
+    if ((events & (EPOLLIN | EPOLLHUP | EPOLLERR)) != 0) {
+        onReadable();
+    }
+    if (!closed_ && (events & EPOLLOUT) != 0 && waitingWritable_) {
+        flush();
+    }
 }
 
 void Connection::onReadable() {
     // One read per wake-up: a busy sender cannot hold the loop, and what it adds to its
     // partners' queues between two of their writes stays well under their limit.
     auto& buffer = worker_.readBuffer;
-    std::error_code ec;
-    const auto n = socket_.read_some(asio::buffer(buffer), ec);
-    if (ec == asio::error::eof || ec == asio::error::connection_reset) {
+    const auto n = ::recv(fd_, buffer.data(), buffer.size(), 0);
+    if (n == 0 || (n < 0 && errno == ECONNRESET)) {
         close(CloseReason::PeerClosed);
         return;
     }
-    if (ec && ec != asio::error::would_block) {
-        close(CloseReason::ReadError);
+    if (n < 0) {
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            close(CloseReason::ReadError);
+        }
         return;
     }
-    const auto violation = scanner_.feed(std::string_view(buffer.data(), n), *this);
+    const auto violation =
+        scanner_.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), *this);
     if (closed_) {
         return;
     }
@@ -283,91 +355,84 @@ void Connection::onReadable() {
     }
     if (movingTo_ != nullptr) {
         moveTo(*movingTo_);
-        return;
     }
-    waitReadable();
 }
 
 void Connection::moveTo(Worker& owner) {
-    std::error_code ec;
-    const auto protocol = socket_.local_endpoint(ec).protocol();
-    const auto fd = ec ? -1 : socket_.release(ec);
-    if (ec || fd < 0) {
-        close(CloseReason::ReadError);
-        return;
-    }
+    worker_.loop.unwatch(fd_);
     // This object is done; the connection lives on in the owner's loop.
     closed_ = true;
-    Move move{Move::Descriptor(fd), protocol,           id_, std::move(channel_),
-              std::move(scanner_),  std::move(carried_)};
-    worker_.forget(id_);
-    asio::post(owner.context,
-               [&owner, move = std::move(move)]() mutable { owner.adoptMoved(std::move(move)); });
+    auto move =
+        std::make_shared<Move>(Move{Move::Descriptor(std::exchange(fd_, -1)), id_,
+                                    std::move(channel_), std::move(scanner_), std::move(carried_)});
+    worker_.retire(id_);
+    owner.loop.post([&owner, move] { owner.adoptMoved(std::move(*move)); });
 }
 
 void Connection::onSubscribe(std::string_view name) {
     channel_ = name;
-    subscribeTimer_.cancel();
     worker_.server.subscribed++;
     auto& owner = worker_.server.ownerOf(channel_);
     if (&owner != &worker_) {
         movingTo_ = &owner;
         return;
     }
-    joined_ = true;
-    worker_.join(this, channel_);
+    members_ = &worker_.join(this, channel_);
 }
 
 void Connection::onMessage(std::string_view payload) {
-    worker_.server.framesIn++;
-    auto frame = std::make_shared<const std::string>(frame::messageFrame(payload));
+    worker_.counters.framesIn.add();
+    auto& frame = worker_.frameBuffer;
+    frame.assign(frame::messageStart).append(payload).append(frame::messageEnd);
     if (movingTo_ != nullptr) {
-        carried_.push_back(std::move(frame));
+        carried_.push_back(frame);
         return;
     }
-    worker_.server.fromConnection(worker_, channel_, frame, this);
+    worker_.server.fromConnection(worker_, channel_, *members_, frame, this);
 }
 
-bool Connection::enqueue(const Frame& frame) {
+bool Connection::enqueue(std::string_view frame) {
     if (closed_) {
         return true;
     }
-    if (queuedBytes_ + frame->size() > worker_.server.settings.maxQueueBytes) {
+    if (!out_.push(frame)) {
         return false;
     }
-    queue_.push_back(frame);
-    queuedBytes_ += frame->size();
-    worker_.server.framesOut++;
-    if (framesInFlight_ == 0) {
-        writeQueued();
+    worker_.counters.framesOut.add();
+    if (!flushDue_ && !waitingWritable_) {
+        flushDue_ = true;
+        worker_.flushLater(this);
     }
     return true;
 }
 
-void Connection::writeQueued() {
-    gather_.clear();
-    framesInFlight_ = std::min(queue_.size(), framesPerWrite);
-    for (std::size_t i = 0; i < framesInFlight_; ++i) {
-        gather_.emplace_back(asio::buffer(*queue_[i]));
+void Connection::flush() {
+    flushDue_ = false;
+    if (closed_ || out_.empty()) {
+        return;
     }
-    asio::async_write(socket_, gather_,
-                      [self = shared_from_this()](const std::error_code& ec, std::size_t) {
-                          if (self->closed_) {
-                              return;
-                          }
-                          if (ec) {
-                              self->close(CloseReason::WriteError);
-                              return;
-                          }
-                          for (std::size_t i = 0; i < self->framesInFlight_; ++i) {
-                              self->queuedBytes_ -= self->queue_.front()->size();
-                              self->queue_.pop_front();
-                          }
-                          self->framesInFlight_ = 0;
-                          if (!self->queue_.empty()) {
-                              self->writeQueued();
-                          }
-                      });
+    const auto bytes = out_.unsent();
+    const auto n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+            waitWritable(true);
+        } else {
+            close(CloseReason::WriteError);
+        }
+        return;
+    }
+    out_.sent(static_cast<std::size_t>(n));
+    waitWritable(!out_.empty());
+}
+
+void Connection::waitWritable(bool wanted) {
+    if (wanted == waitingWritable_) {
+        return;
+    }
+    waitingWritable_ = wanted;
+    if (!worker_.loop.change(fd_, EPOLLIN | (wanted ? EPOLLOUT : 0u), *this)) {
+        close(CloseReason::WriteError);
+    }
 }
 
 void Connection::close(CloseReason reason) {
@@ -375,29 +440,31 @@ void Connection::close(CloseReason reason) {
         return;
     }
     closed_ = true;
-    const auto keepAlive = shared_from_this();
-    if (joined_) {
+    if (members_ != nullptr) {
         worker_.leave(this, channel_);
+        members_ = nullptr;
     }
     worker_.server.countClose(reason, id_);
-    std::error_code ignored;
-    subscribeTimer_.cancel();
-    socket_.close(ignored);
-    queue_.clear();
-    queuedBytes_ = 0;
-    worker_.forget(id_);
+    // Closing the descriptor also takes it out of the loop.
+    ::close(std::exchange(fd_, -1));
+    out_.clear();
+    worker_.retire(id_);
 }
 
-Worker::Worker(Server::Impl& server)
-    : server(server),
-      readBuffer(std::clamp<std::size_t>(server.settings.maxQueueBytes / 4, 1024, 64 * 1024)) {}
+Worker::Worker(Server::Impl& server, LoopCounters& counters)
+    : server(server), counters(counters),
+      readBuffer(std::clamp<std::size_t>(server.settings.maxQueueBytes / 4, 1024, 64 * 1024)) {
+    loop.setAfterWakeUp([this] { afterWakeUp(); });
+}
 
-void Worker::join(Connection* connection, const std::string& channel) {
+std::vector<Connection*>& Worker::join(Connection* connection, const std::string& channel) {
+    // A map's elements stay where they are while it grows, so members may keep this reference.
     auto& members = channels[channel];
     members.push_back(connection);
     if (members.size() == 1 && server.bridge) {
         server.bridge->join(channel);
     }
+    return members;
 }
 
 void Worker::leave(Connection* connection, const std::string& channel) {
@@ -419,13 +486,10 @@ void Worker::leave(Connection* connection, const std::string& channel) {
     }
 }
 
-void Worker::fanOut(const std::string& channel, const Frame& frame, const Connection* except) {
-    const auto it = channels.find(channel);
-    if (it == channels.end()) {
-        return;
-    }
+void Worker::fanOut(std::vector<Connection*>& members, std::string_view frame,
+                    const Connection* except) {
     std::vector<Connection*> behind;
-    for (auto* member : it->second) {
+    for (auto* member : members) {
         if (member != except && !member->enqueue(frame)) {
             behind.push_back(member);
         }
@@ -433,6 +497,13 @@ void Worker::fanOut(const std::string& channel, const Frame& frame, const Connec
     // Closed after the walk: closing leaves the channel and so changes its member list.
     for (auto* member : behind) {
         member->close(CloseReason::SlowReader);
+    }
+}
+
+void Worker::fanOut(const std::string& channel, std::string_view frame) {
+    const auto it = channels.find(channel);
+    if (it != channels.end()) {
+        fanOut(it->second, frame, nullptr);
     }
 }
 
@@ -447,56 +518,111 @@ void Server::Impl::countClose(CloseReason reason, std::uint64_t id) {
     }
 }
 
-void Server::Impl::startAccepting() {
-    auto& target = *workers[nextWorker++ % workers.size()];
-    acceptor->async_accept(
-        target.context, [this, &target](const std::error_code& ec, tcp::socket socket) {
-            if (ec == asio::error::operation_aborted || !acceptor->is_open()) {
-                return;
-            }
-            if (ec) {
-                // Out of descriptors or memory: wait a little instead of spinning.
-                log.error("accept failed: " + ec.message());
-                acceptRetry->expires_after(std::chrono::milliseconds(100));
-                acceptRetry->async_wait([this](const std::error_code& e) {
-                    if (!e) {
-                        startAccepting();
-                    }
-                });
-                return;
-            }
-            if (open.load() >= settings.maxConnections) {
-                const auto nth = ++refused;
-                if (worthLogging(nth)) {
-                    log.warning("refused a connection: limit of " +
-                                std::to_string(settings.maxConnections) + " reached (" +
-                                std::to_string(nth) + " refused so far)");
-                }
-                std::error_code ignored;
-                socket.close(ignored);
-            } else {
-                accepted++;
-                open++;
-                auto connection = std::make_shared<Connection>(target, std::move(socket), ++nextId);
-                asio::post(target.context, [&target, connection] { target.adopt(connection); });
-            }
-            startAccepting();
-        });
+void Server::Impl::listen() {
+    const auto fail = [this](const std::string& what) {
+        const auto error = std::string(std::strerror(errno));
+        if (listenFd >= 0) {
+            ::close(std::exchange(listenFd, -1));
+        }
+        throw std::runtime_error("cannot listen on " + settings.listenAddress + ":" +
+                                 std::to_string(settings.listenPort) + ": " + what + ": " + error);
+    };
+    asio::ip::tcp::endpoint endpoint;
+    try {
+        endpoint = {asio::ip::make_address(settings.listenAddress), settings.listenPort};
+    } catch (const std::exception& e) {
+        throw std::runtime_error("cannot listen on " + settings.listenAddress + ":" +
+                                 std::to_string(settings.listenPort) + ": " + e.what());
+    }
+    listenFd =
+        ::socket(endpoint.protocol().family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listenFd < 0) {
+        fail("socket");
+    }
+    const int one = 1;
+    ::setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (::bind(listenFd, endpoint.data(), static_cast<socklen_t>(endpoint.size())) != 0) {
+        fail("bind");
+    }
+    if (::listen(listenFd, SOMAXCONN) != 0) {
+        fail("listen");
+    }
+    sockaddr_storage bound{};
+    socklen_t length = sizeof bound;
+    ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&bound), &length);
+    boundPort =
+        ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6&>(bound).sin6_port
+                                          : reinterpret_cast<const sockaddr_in&>(bound).sin_port);
 }
 
-void Server::Impl::fromConnection(Worker& origin, const std::string& channel, const Frame& frame,
+void Server::Impl::acceptReady() {
+    auto& home = *workers.front();
+    for (int i = 0; i < acceptsPerWakeUp && listenFd >= 0; ++i) {
+        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                return;
+            }
+            if (errno == EINTR || errno == ECONNABORTED) {
+                continue;
+            }
+            // Out of descriptors or memory: wait a little instead of spinning.
+            log.error("accept failed: " + std::string(std::strerror(errno)));
+            home.loop.unwatch(listenFd);
+            home.loop.at(Clock::now() + std::chrono::milliseconds(100), [this, &home] {
+                if (listenFd >= 0) {
+                    home.loop.watch(listenFd, EPOLLIN, listener);
+                }
+            });
+            return;
+        }
+        if (open.load() >= settings.maxConnections) {
+            const auto nth = ++refused;
+            if (worthLogging(nth)) {
+                log.warning("refused a connection: limit of " +
+                            std::to_string(settings.maxConnections) + " reached (" +
+                            std::to_string(nth) + " refused so far)");
+            }
+            ::close(fd);
+            continue;
+        }
+        accepted++;
+        open++;
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        auto& target = *workers[nextWorker++ % workers.size()];
+        const auto id = ++nextId;
+        if (&target == &home) {
+            target.adopt(fd, id);
+        } else {
+            // Every posted task runs, if need be after the loop's thread has ended, so the
+            // descriptor is always taken over.
+            target.loop.post([&target, fd, id] { target.adopt(fd, id); });
+        }
+    }
+}
+
+void Server::Impl::stopListening() {
+    if (listenFd >= 0) {
+        workers.front()->loop.unwatch(listenFd);
+        ::close(std::exchange(listenFd, -1));
+    }
+}
+
+void Server::Impl::fromConnection(Worker& origin, const std::string& channel,
+                                  std::vector<Connection*>& members, std::string_view frame,
                                   const Connection* sender) {
-    origin.fanOut(channel, frame, sender);
+    origin.fanOut(members, frame, sender);
     if (bridge) {
-        bridgedOut++;
+        origin.counters.bridgedOut.add();
         bridge->publish(channel, frame);
     }
 }
 
-void Server::Impl::fromBridge(const std::string& channel, const Frame& frame) {
+void Server::Impl::fromBridge(const std::string& channel, std::string frame) {
     bridgedIn++;
     auto& owner = ownerOf(channel);
-    asio::post(owner.context, [&owner, channel, frame] { owner.fanOut(channel, frame, nullptr); });
+    owner.loop.post([&owner, channel, frame = std::move(frame)] { owner.fanOut(channel, frame); });
 }
 
 Server::Server(RelayServerSettings settings, log::Sink sink)
@@ -511,42 +637,29 @@ void Server::start() {
         return;
     }
     auto& s = impl_->settings;
-    for (unsigned i = 0; i < std::max(1u, s.threads); ++i) {
-        impl_->workers.push_back(std::make_unique<Worker>(*impl_));
-    }
-    auto& home = impl_->workers.front()->context;
     try {
-        const tcp::endpoint endpoint(asio::ip::make_address(s.listenAddress), s.listenPort);
-        impl_->acceptor.emplace(home);
-        impl_->acceptor->open(endpoint.protocol());
-        impl_->acceptor->set_option(tcp::acceptor::reuse_address(true));
-        impl_->acceptor->bind(endpoint);
-        impl_->acceptor->listen(asio::socket_base::max_listen_connections);
-        impl_->boundPort = impl_->acceptor->local_endpoint().port();
-    } catch (const std::exception& e) {
-        impl_->workers.clear();
-        impl_->acceptor.reset();
-        throw std::runtime_error("cannot listen on " + s.listenAddress + ":" +
-                                 std::to_string(s.listenPort) + ": " + e.what());
-    }
-    if (!s.natsUrl.empty()) {
-        try {
+        for (auto& counters : impl_->counters) {
+            impl_->workers.push_back(std::make_unique<Worker>(*impl_, counters));
+        }
+        impl_->listen();
+        if (!s.natsUrl.empty()) {
             impl_->bridge = std::make_unique<NatsBridge>(
                 s.natsUrl, s.natsLinger,
-                [impl = impl_.get()](const std::string& channel, const Frame& frame) {
-                    impl->fromBridge(channel, frame);
+                [impl = impl_.get()](const std::string& channel, std::string frame) {
+                    impl->fromBridge(channel, std::move(frame));
                 },
                 impl_->log);
-        } catch (...) {
-            impl_->workers.clear();
-            impl_->acceptor.reset();
-            throw;
         }
+    } catch (...) {
+        if (impl_->listenFd >= 0) {
+            ::close(std::exchange(impl_->listenFd, -1));
+        }
+        impl_->workers.clear();
+        throw;
     }
-    impl_->acceptRetry.emplace(home);
-    impl_->startAccepting();
+    impl_->workers.front()->loop.watch(impl_->listenFd, EPOLLIN, impl_->listener);
     for (auto& w : impl_->workers) {
-        w->thread = std::thread([worker = w.get()] { worker->context.run(); });
+        w->thread = std::thread([worker = w.get()] { worker->loop.run(); });
     }
     impl_->running = true;
     impl_->log.info("listening on " + s.listenAddress + ":" +
@@ -560,25 +673,26 @@ void Server::stop() {
         return;
     }
     impl_->running = false;
-    asio::post(impl_->workers.front()->context, [impl = impl_.get()] {
-        std::error_code ignored;
-        impl->acceptor->close(ignored);
-        impl->acceptRetry->cancel();
-    });
+    impl_->workers.front()->loop.post([impl = impl_.get()] { impl->stopListening(); });
     for (auto& w : impl_->workers) {
-        asio::post(w->context, [worker = w.get()] { worker->closeAll(CloseReason::Stopping); });
-        w->keepRunning.reset();
+        w->loop.post([worker = w.get()] {
+            worker->closeAll(CloseReason::Stopping);
+            worker->loop.stop();
+        });
     }
     for (auto& w : impl_->workers) {
         w->thread.join();
+    }
+    // What reached a loop after it stopped (a connection accepted or moved just before): it is
+    // taken over and closed here, with every loop's thread gone.
+    for (auto& w : impl_->workers) {
+        w->loop.runPosted();
     }
     impl_->bridge.reset();
     const auto s = stats();
     impl_->log.info("stopped: " + std::to_string(s.accepted) + " accepted, " +
                     std::to_string(s.refused) + " refused, " + std::to_string(s.framesIn) +
                     " frames in, " + std::to_string(s.framesOut) + " frames out");
-    impl_->acceptor.reset();
-    impl_->acceptRetry.reset();
     impl_->workers.clear();
 }
 
@@ -592,9 +706,11 @@ Stats Server::stats() const {
     s.refused = impl_->refused.load();
     s.open = impl_->open.load();
     s.subscribed = impl_->subscribed.load();
-    s.framesIn = impl_->framesIn.load();
-    s.framesOut = impl_->framesOut.load();
-    s.framesBridgedOut = impl_->bridgedOut.load();
+    for (const auto& c : impl_->counters) {
+        s.framesIn += c.framesIn.get();
+        s.framesOut += c.framesOut.get();
+        s.framesBridgedOut += c.bridgedOut.get();
+    }
     s.framesBridgedIn = impl_->bridgedIn.load();
     s.bridgedChannels = impl_->bridge ? impl_->bridge->liveChannels() : 0;
     for (std::size_t i = 0; i < s.closed.size(); ++i) {

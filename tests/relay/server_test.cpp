@@ -60,6 +60,85 @@ TEST_P(RelayFanOut, FramesGoUnchangedAndInOrderToTheOthersOfTheChannelOnly) {
     EXPECT_EQ(relay.stats().framesIn, 200u);
 }
 
+TEST_P(RelayFanOut, ReadsLargerThanOneChunkReachFastAndLaggingReadersWholeAndInOrder) {
+    RelayServerSettings settings;
+    settings.threads = GetParam();
+    settings.maxQueueBytes = 32 * 1024 * 1024; // the laggard's backlog stays under it
+    LocalRelay relay(settings);
+    auto sender = subscriber(relay.port(), "room");
+    auto fast = subscriber(relay.port(), "room");
+    RawClient lagging(relay.port(), 4096);
+    lagging.send(frame::subscriptionFrame("room"));
+    ASSERT_TRUE(subscribedAtLeast(relay, 3));
+
+    // About 12 MB in one send: many reads, each with many frames, and more than the kernel
+    // holds for the laggard, so its writes are taken in part and the rest waits for room.
+    std::string expected;
+    for (int n = 0; n < 24000; ++n) {
+        expected +=
+            frame::messageFrame(R"({"n":)" + std::to_string(n) + R"(,"pad":")" +
+                                std::string(static_cast<std::size_t>(n % 1000), 'p') + "\"}");
+    }
+    std::thread writer([&] { sender.send(expected); });
+    const auto gotFast = fast.readExactly(expected.size(), 30s);
+    std::this_thread::sleep_for(300ms);
+    const auto gotLagging = lagging.readExactly(expected.size(), 30s);
+    writer.join();
+    EXPECT_TRUE(gotFast == expected) << "got " << gotFast.size() << " of " << expected.size();
+    EXPECT_TRUE(gotLagging == expected) << "got " << gotLagging.size() << " of " << expected.size();
+    EXPECT_EQ(relay.stats().closedFor(CloseReason::SlowReader), 0u);
+}
+
+TEST_P(RelayFanOut, EachSendersFramesArriveWholeAndInItsOrderBesideTheOthers) {
+    RelayServerSettings settings;
+    settings.threads = GetParam();
+    LocalRelay relay(settings);
+    constexpr int senders = 4;
+    constexpr int perSender = 500;
+    std::vector<RawClient> from;
+    for (int s = 0; s < senders; ++s) {
+        from.push_back(subscriber(relay.port(), "room"));
+    }
+    auto listener = subscriber(relay.port(), "room");
+    ASSERT_TRUE(subscribedAtLeast(relay, senders + 1));
+
+    const auto frameOf = [](int s, int n) {
+        return frame::messageFrame(R"({"s":)" + std::to_string(s) + R"(,"n":)" + std::to_string(n) +
+                                   "}");
+    };
+    std::size_t total = 0;
+    std::vector<std::thread> sending;
+    for (int s = 0; s < senders; ++s) {
+        std::string all;
+        for (int n = 0; n < perSender; ++n) {
+            all += frameOf(s, n);
+        }
+        total += all.size();
+        // In pieces of a few frames, so the senders' frames meet in the relay's wake-ups.
+        sending.emplace_back([&, s, all] {
+            for (std::size_t at = 0; at < all.size(); at += 300) {
+                from[static_cast<std::size_t>(s)].send(all.substr(at, 300));
+            }
+        });
+    }
+    const auto got = listener.readExactly(total, 30s);
+    for (auto& t : sending) {
+        t.join();
+    }
+    ASSERT_EQ(got.size(), total);
+    std::vector<int> next(senders, 0);
+    std::string rest = got;
+    while (const auto payload = frame::takeMessage(rest)) {
+        const auto s = std::stoi(payload->substr(payload->find(":") + 1));
+        ASSERT_TRUE(s >= 0 && s < senders) << *payload;
+        auto& n = next[static_cast<std::size_t>(s)];
+        ASSERT_EQ(frame::messageFrame(*payload), frameOf(s, n)) << "sender " << s;
+        ++n;
+    }
+    EXPECT_EQ(rest, "") << "only whole frames";
+    EXPECT_EQ(next, std::vector<int>(senders, perSender));
+}
+
 INSTANTIATE_TEST_SUITE_P(Loops, RelayFanOut, ::testing::Values(1u, 4u));
 
 TEST(RelayServer, FramesSentWithTheSubscriptionFollowItToItsChannelsLoop) {
@@ -214,6 +293,39 @@ TEST(RelayServer, ASubscriberThatDoesNotReadIsClosedWhileItsPartnerGetsEverythin
     // Its socket is gone on the relay's side (what it still holds in the kernel drains slowly).
     EXPECT_EQ(relay.stats().open, 2u);
     expectPairWorks(relay.port(), sender, partner);
+}
+
+TEST(RelayServer, AReaderIsDroppedOnlyWhenItsUnsentBytesWouldPassTheLimit) {
+    RelayServerSettings settings;
+    settings.maxQueueBytes = 64 * 1024;
+    LocalRelay relay(settings);
+    auto sender = subscriber(relay.port(), "room");
+    RawClient reader(relay.port(), 4096);
+    reader.send(frame::subscriptionFrame("room"));
+    auto partner = subscriber(relay.port(), "room");
+    ASSERT_TRUE(subscribedAtLeast(relay, 3));
+
+    // Each round stays just under the limit; the reader takes it all before the next. Bytes the
+    // socket took count no more, so however many rounds there are, the reader stays.
+    const auto frameOf = [](int n) {
+        return frame::messageFrame(R"({"n":)" + std::to_string(n) + R"(,"pad":")" +
+                                   std::string(1000, 'p') + "\"}");
+    };
+    const auto frameBytes = frameOf(0).size();
+    const auto perRound = static_cast<int>(settings.maxQueueBytes / frameBytes) - 1;
+    int n = 0;
+    for (int round = 0; round < 10; ++round) {
+        std::string burst;
+        for (int i = 0; i < perRound; ++i) {
+            burst += frameOf(n++);
+        }
+        sender.send(burst);
+        ASSERT_EQ(partner.readExactly(burst.size(), 10s), burst) << "round " << round;
+        // The partner has it, so the reader's share was queued too, while it was not reading.
+        EXPECT_EQ(relay.stats().closedFor(CloseReason::SlowReader), 0u) << "round " << round;
+        ASSERT_EQ(reader.readExactly(burst.size(), 10s), burst) << "round " << round;
+    }
+    EXPECT_EQ(relay.stats().open, 3u);
 }
 
 TEST(RelayServer, StoppingClosesEveryConnectionAndCountsThem) {

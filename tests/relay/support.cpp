@@ -97,8 +97,11 @@ std::string readFor(int fd, std::chrono::milliseconds limit) {
     return got;
 }
 
-RawClient::RawClient(std::uint16_t port) {
+RawClient::RawClient(std::uint16_t port, int receiveBuffer) {
     sock_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (receiveBuffer > 0) {
+        setReceiveBuffer(receiveBuffer);
+    }
     const auto a = loopback(port);
     if (::connect(sock_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
         ::close(sock_);

@@ -38,7 +38,9 @@ class LocalRelay {
 // A blocking TCP connection driven byte by byte.
 class RawClient {
   public:
-    explicit RawClient(std::uint16_t port);
+    // A receive buffer set here, before connecting, is what the window the peer sees fits: a
+    // smaller one set later makes the kernel drop what the peer already sent.
+    explicit RawClient(std::uint16_t port, int receiveBuffer = 0);
     RawClient(RawClient&& other) noexcept;
     ~RawClient();
     void send(const std::string& bytes);
