@@ -528,20 +528,17 @@ class ClientThread {
     }
 
   private:
+    // One read per readiness: what does not fit is reported again on the next round, so the
+    // clients spend no call on finding the socket empty.
     void readFrom(Client& c, const Timeline& timeline, ThreadResult& result) {
-        char chunk[16 * 1024];
-        for (;;) {
-            const auto n = ::recv(c.fd, chunk, sizeof chunk, 0);
-            if (n > 0) {
-                c.in.append(chunk, static_cast<std::size_t>(n));
-                continue;
-            }
-            if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-                ::epoll_ctl(ep_, EPOLL_CTL_DEL, c.fd, nullptr);
-                ::close(c.fd);
-                c.fd = -1;
-            }
-            break;
+        char chunk[64 * 1024];
+        const auto n = ::recv(c.fd, chunk, sizeof chunk, 0);
+        if (n > 0) {
+            c.in.append(chunk, static_cast<std::size_t>(n));
+        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            ::epoll_ctl(ep_, EPOLL_CTL_DEL, c.fd, nullptr);
+            ::close(c.fd);
+            c.fd = -1;
         }
         receive(c, system_, timeline, result);
         if (c.fd >= 0 && !c.out.empty()) {
