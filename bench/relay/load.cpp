@@ -55,15 +55,17 @@ struct Options {
     int serverThreads = 4; // tov-relay's event loops and the echo server's threads
     int rounds = 1;        // each round drives every system once; the figures are the medians
     std::vector<std::string> systems = {"tcp-floor", "tov-relay", "nats", "redis"};
-    std::string relayProgram; // empty: the tov-relay built beside this program
-    double saturateP99Us = 0; // above zero: the saturation mode with this p99 bound
-    double step = 1.25;       // the saturation mode's rate factor from one step to the next
+    std::string relayProgram;    // empty: the tov-relay built beside this program
+    std::string baselineProgram; // another build of tov-relay, driven as "baseline" beside it
+    double saturateP99Us = 0;    // above zero: the saturation mode with this p99 bound
+    double step = 1.25;          // the saturation mode's rate factor from one step to the next
 };
 
 const char* usage =
     "usage: tov-bench-relay [--channels C] [--rate FRAMES_PER_S_PER_CLIENT] [--seconds S]\n"
     "                       [--threads N] [--server-threads N] [--rounds R] [--systems a,b,...]\n"
-    "                       [--relay PROGRAM] [--saturate P99_MS [--step FACTOR]]\n"
+    "                       [--relay PROGRAM] [--baseline PROGRAM]\n"
+    "                       [--saturate P99_MS [--step FACTOR]]\n"
     "\n"
     "  --channels C        channels of two clients each [1000]; each process holds one descriptor\n"
     "                      per client, so C is bound to about half of `ulimit -n`\n"
@@ -72,8 +74,11 @@ const char* usage =
     "  --threads N         client threads of this program [4]\n"
     "  --server-threads N  tov-relay's event loops, redis's I/O threads, the floor's threads [4]\n"
     "  --rounds R          each round drives every system once, in turn; figures are medians [1]\n"
-    "  --systems LIST      of tcp-floor tov-relay nats redis [all four, in that order]\n"
+    "  --systems LIST      of tcp-floor tov-relay baseline nats redis [all four but baseline, in\n"
+    "                      that order]\n"
     "  --relay PROGRAM     the tov-relay to drive [the one built beside this program]\n"
+    "  --baseline PROGRAM  another build of tov-relay, driven as \"baseline\" after tov-relay,\n"
+    "                      to compare two builds in one run\n"
     "  --saturate P99_MS   instead of one table: start at --rate and raise it by --step until a\n"
     "                      system's p99 passes P99_MS (a lost frame counts as too late) or the\n"
     "                      clients cannot send that fast; report the highest rate each system\n"
@@ -207,20 +212,26 @@ std::string relayProgram(const Options& o) {
     return dir + "/../../relay/tov-relay";
 }
 
+System relaySystem(std::string name, std::function<std::string(const Options&)> program) {
+    return {
+        std::move(name),
+        [program](std::uint16_t port, const Options& o) {
+            return std::vector<std::string>{program(o),
+                                            "--listen",
+                                            "127.0.0.1:" + std::to_string(port),
+                                            "--threads",
+                                            std::to_string(o.serverThreads),
+                                            "--max-connections",
+                                            "1000000"};
+        },
+        [](int channel, int) { return frame::subscriptionFrame("c" + std::to_string(channel)); },
+        [](int, int, std::string_view f) { return std::string(f); }};
+}
+
 std::vector<System> systems() {
     return {
-        {"tov-relay",
-         [](std::uint16_t port, const Options& o) {
-             return std::vector<std::string>{relayProgram(o),
-                                             "--listen",
-                                             "127.0.0.1:" + std::to_string(port),
-                                             "--threads",
-                                             std::to_string(o.serverThreads),
-                                             "--max-connections",
-                                             "1000000"};
-         },
-         [](int channel, int) { return frame::subscriptionFrame("c" + std::to_string(channel)); },
-         [](int, int, std::string_view f) { return std::string(f); }},
+        relaySystem("tov-relay", relayProgram),
+        relaySystem("baseline", [](const Options& o) { return o.baselineProgram; }),
         // RESP3, so one connection both subscribes and publishes; each client reads its inbox.
         {"redis",
          [](std::uint16_t port, const Options& o) {
@@ -959,6 +970,8 @@ Parsed parse(int argc, char** argv, Options& o) {
                 o.serverThreads = std::stoi(value);
             } else if (arg == "--relay") {
                 o.relayProgram = value;
+            } else if (arg == "--baseline") {
+                o.baselineProgram = value;
             } else if (arg == "--saturate") {
                 o.saturateP99Us = std::stod(value) * 1000;
                 if (o.saturateP99Us <= 0) {
@@ -978,6 +991,16 @@ Parsed parse(int argc, char** argv, Options& o) {
         } catch (const std::exception&) {
             return Parsed::Wrong;
         }
+    }
+    const auto named = [&o](const std::string& name) {
+        return std::find(o.systems.begin(), o.systems.end(), name) != o.systems.end();
+    };
+    if (!o.baselineProgram.empty() && !named("baseline")) {
+        const auto relay = std::find(o.systems.begin(), o.systems.end(), "tov-relay");
+        o.systems.insert(relay == o.systems.end() ? relay : relay + 1, "baseline");
+    }
+    if (named("baseline") && o.baselineProgram.empty()) {
+        return Parsed::Wrong;
     }
     if (o.channels < 1 || o.rate <= 0 || o.seconds <= 0 || o.threads < 1 || o.serverThreads < 1 ||
         o.rounds < 1 || o.step <= 1) {
