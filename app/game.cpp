@@ -41,7 +41,7 @@ void Game::start() {
     logo->xScale = logo->yScale = 1.1;
     logo->play();
 
-    engine_.setKeyHandler([this](const KeyEvent& e) { return catchBackbutton(e); });
+    engine_.setKeyHandler([this](const KeyEvent& e) { return takeKey(e); });
 
     Ref<Sprite> ref(logo);
     logo->onEnded([this, ref](const std::string&) {
@@ -51,9 +51,25 @@ void Game::start() {
     });
 }
 
-bool Game::catchBackbutton(const KeyEvent& e) {
-    if (e.key != "back")
+bool Game::takeKey(const KeyEvent& e) {
+    if (e.key == "back")
+        return catchBackbutton(e);
+    // Every other key acts on its press, as a tap does.
+    if (e.phase != KeyPhase::Down)
         return false;
+    const auto& alerts = engine_.device.alerts();
+    if (!alerts.empty()) {
+        // An alert holds the keyboard as it holds the taps: Enter takes its last button.
+        if (e.key != "enter")
+            return false;
+        engine_.device.chooseAlertButton(alerts.back().buttons.back());
+        return true;
+    }
+    auto* screen = dynamic_cast<Screen*>(engine_.scenes.current());
+    return screen && screen->pressKey(e.key);
+}
+
+bool Game::catchBackbutton(const KeyEvent& e) {
     if (e.phase == KeyPhase::Down) {
         downPress_ = true;
         return true;

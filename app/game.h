@@ -36,6 +36,8 @@ class Game {
     bool downPress() const { return downPress_; }
 
   private:
+    // Every key: the back key's quit alert, the alerts' keys, then the screen's own keys.
+    bool takeKey(const KeyEvent& e);
     bool catchBackbutton(const KeyEvent& e);
 
     GameSettings settings_;

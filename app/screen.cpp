@@ -2,6 +2,40 @@
 
 namespace tov {
 
+namespace {
+
+// The front-most object named `name` with a tap handler that a tap could reach: visible and
+// not transparent, nor any group it lies in.
+Node* shownControl(Node& node, const std::string& name) {
+    if (!node.visible || node.alpha <= 0)
+        return nullptr;
+    if (node.kind() != NodeKind::Group)
+        return node.name == name && node.hasTap() ? &node : nullptr;
+    const auto& children = static_cast<Group&>(node).children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (Node* found = shownControl(**it, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void Screen::bindKey(const std::string& key, std::string control) {
+    if (control.empty())
+        keyControls_.erase(key);
+    else
+        keyControls_[key] = std::move(control);
+}
+
+bool Screen::pressKey(const std::string& key) {
+    const auto bound = keyControls_.find(key);
+    if (bound == keyControls_.end() || !view())
+        return false;
+    Node* control = shownControl(root(), bound->second);
+    return control && control->tap();
+}
+
 void Screen::create() {
     device().setIdleTimer(false);
     build();

@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ class Screen : public Scene {
     // Whether the back key asks the player whether to quit while this screen is shown.
     bool asksToQuitOnBack() const { return quitAlertOnBack; }
 
+    // A key pressed on this screen (engine/engine.h names the keys): a tap on the control
+    // bound to it, if one is shown. True when that control's tap handler took it.
+    bool pressKey(const std::string& key);
+
   protected:
     virtual void build() = 0;
     virtual void leaving() {}  // exit phase: close the store, release the relay client
@@ -59,6 +64,12 @@ class Screen : public Scene {
     bool turnState = false;
     // The gate as the automation's inspect shows it under "turnState".
     const char* turnStateShown() const { return turnState ? "on" : "off"; }
+
+    // Keyboard play: `key` stands for a tap on the control named `control`, the front-most
+    // shown object of that name with a tap handler when the key is pressed. The key runs that
+    // handler, so it does what the tap does behind the same input gate; while no such control
+    // is shown (hidden, transparent or gone) the key does nothing. An empty name unbinds.
+    void bindKey(const std::string& key, std::string control);
 
     AppContext& app() { return app_; }
     Engine& engine() { return app_.engine; }
@@ -92,6 +103,7 @@ class Screen : public Scene {
   private:
     AppContext& app_;
     std::vector<SoundId> sounds_;
+    std::map<std::string, std::string> keyControls_;
 };
 
 } // namespace tov

@@ -241,7 +241,9 @@ answers {"error": "..."}, the script goes on, and the exit status is 1.
   advance MS            run frames of at most 16 ms until MS have passed   -> {"time": T}
   tap X Y               tap the stage at (X, Y)                             -> {"taken": bool}
   tapobj NAME           tap the centre of the named visible object         -> {"taken": bool}
-  key back down|up      the hardware back key                              -> {"handled": bool}
+  key KEY down|up       a key: back (the hardware back key; Escape), enter, backspace, left,
+                        right, a digit 0..9 or a letter a..z; a key other than back acts on
+                        its press as a tap on the control it stands for -> {"handled": bool}
   scene                 the current scene and overlay      -> {"scene": NAME, "overlay": NAME|null}
   cache [FIELD]         one shared-cache field, or all                     -> {FIELD: value}
   set FIELD JSON        write a shared-cache field                         -> {"ok": true}
@@ -330,8 +332,9 @@ json Driver::execute(const std::string& rawLine) {
     } else if (cmd == "key") {
         std::string k, phase;
         in >> k >> phase;
-        if (k != "back" || (phase != "down" && phase != "up"))
-            return error("usage: key back down|up");
+        if (!isKeyName(k) || (phase != "down" && phase != "up"))
+            return error("usage: key KEY down|up, KEY one of back, enter, backspace, left, "
+                         "right, 0..9, a..z");
         answer = {{"handled", key(k, phase == "down")}};
     } else if (cmd == "scene") {
         std::string o = e.scenes.overlayName();

@@ -4,6 +4,13 @@
 
 namespace tov {
 
+bool isKeyName(std::string_view name) {
+    if (name.size() == 1)
+        return (name[0] >= '0' && name[0] <= '9') || (name[0] >= 'a' && name[0] <= 'z');
+    return name == "back" || name == "enter" || name == "backspace" || name == "left" ||
+           name == "right";
+}
+
 Engine::Engine(const EngineOptions& opt)
     : display(clock), scenes(display), audio(clock, assets, opt.resourceDir),
       device(display, clock), random(opt.seed), resourceDir(opt.resourceDir) {}
@@ -49,6 +56,7 @@ bool Engine::tap(double x, double y) {
 }
 
 bool Engine::key(const KeyEvent& e) {
+    display.update(); // a key may stand for a tap: the same picture as a tap sees
     bool handled = keyHandler_ ? keyHandler_(e) : false;
     afterEvent();
     return handled;

@@ -11,14 +11,19 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tov {
 
 enum class KeyPhase { Down, Up };
+// A key by its name: "back" (the phone's back key, Escape on a keyboard), "enter",
+// "backspace", "left", "right", a digit "0".."9" or a lower-case letter "a".."z".
 struct KeyEvent {
-    std::string key; // "back"
+    std::string key;
     KeyPhase phase;
 };
+// Whether `name` is one of the key names above.
+bool isKeyName(std::string_view name);
 
 // Drawing, capture and presentation; SDL with a window, or SDL's software renderer headless.
 class Graphics {

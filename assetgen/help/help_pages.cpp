@@ -222,6 +222,35 @@ void writeDuelSection(std::ostringstream& s) {
     s << "</table>\n";
 }
 
+void writeKeySection(std::ostringstream& s) {
+    struct Key {
+        const char *where, *keys, *does;
+    };
+    const Key keys[] = {
+        {"A duel", "1 - 5", "pick the card at that place, from the left, or put it back"},
+        {"A duel", "Enter", "play the picked cards"},
+        {"A duel", "S", "cast your spell"},
+        {"The title's menu", "1 - 3", "take the first, second or third entry"},
+        {"The title's menu", "Backspace", "back to the main page"},
+        {"Character and stage select", "Left / Right", "the previous or next page"},
+        {"Character and stage select", "Enter", "choose the one shown"},
+        {"Results and statistics", "Enter", "OK"},
+        {"Statistics", "Left / Right", "the previous or next page"},
+        {"The room code", "A - Z", "type the letter"},
+        {"The room code", "Backspace", "delete the last letter"},
+        {"The room code", "Enter", "OK"},
+        {"A question on screen", "Enter / Escape", "its last / first button"},
+        {"Anywhere else", "Escape", "asks whether to quit (not in an online duel)"},
+    };
+    s << "<h2>Playing with the keyboard</h2>\n<p>A mouse click is a tap, and every key below "
+         "does what a tap on the control it names does.</p>\n"
+         "<table><tr><th>Where</th><th>Key</th><th>Does</th></tr>\n";
+    for (const Key& k : keys)
+        s << "<tr><td>" << k.where << "</td><td><b>" << k.keys << "</b></td><td>" << k.does
+          << "</td></tr>\n";
+    s << "</table>\n";
+}
+
 void writeCardSection(std::ostringstream& s) {
     const Asset& sheet = assets::cards();
     s << "<h2>The cards</h2>\n<div class=\"cards\">\n";
@@ -334,6 +363,7 @@ std::string howToPlayPage() {
     std::ostringstream s;
     s << pageStart("Tides of Valor - How to play");
     writeDuelSection(s);
+    writeKeySection(s);
     writeCardSection(s);
     writeShieldSection(s);
     writeSpellSection(s);

@@ -64,6 +64,11 @@ void DuelScreen::build() {
     duel_ = rules::DuelState::start(config_.playerCharacter, config_.enemyCharacter);
     playerTurn_ = config_.playerStarts;
     countdown_ = config_.countdownSeconds;
+    // Keyboard play: 1-5 the cards, Enter the play control, S the spell.
+    for (int position = 1; position <= rules::kHandSize; ++position)
+        bindKey(std::to_string(position), "card" + std::to_string(position));
+    bindKey("enter", "doneHitZone");
+    bindKey("s", "spellHitZone");
 
     const int me = duel_.player.character;
     const int foe = duel_.enemy.character;

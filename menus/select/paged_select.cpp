@@ -49,6 +49,9 @@ void PagedSelect::buildPages(const std::vector<const Asset*>& pictures, int firs
                         return true;
                     })
         ->name = zones_.ok;
+    bindKey("left", zones_.back);
+    bindKey("right", zones_.forward);
+    bindKey("enter", zones_.ok);
     show(firstPage);
 }
 

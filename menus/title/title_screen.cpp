@@ -125,7 +125,7 @@ class TitleScreen : public Screen {
         backButton_->alpha = 0;
         backButton_->xScale = backButton_->yScale = kBackButtonScale;
         backButton_->setSequence("PrevStart");
-        overlayTapZone(*backButton_, [this] { return takeBack(); });
+        bindKey("backspace", overlayTapZone(*backButton_, [this] { return takeBack(); })->name);
 
         socialButton_ = d.newSprite(root(), assets::socialButton(), kSocialX, kSocialY);
         socialButton_->name = "socialButton";
@@ -211,6 +211,8 @@ class TitleScreen : public Screen {
             Sprite* label = entries_[static_cast<size_t>(i)].get();
             label->alpha = 1;
             const MenuEntry& e = page.entries[static_cast<size_t>(i)];
+            // Keyboard play: the digits 1-3 take the page's entries.
+            bindKey(std::to_string(i + 1), e.label ? e.label : "");
             if (!e.label)
                 continue;
             Rect* zone = display().newTapZone(*pageLayer_, label->x, label->y, label->width(),

@@ -4,6 +4,8 @@
 #include "app/catalogue/catalogue.h"
 #include "app/scene_names.h"
 
+#include <cctype>
+
 namespace tov::online {
 
 namespace {
@@ -60,6 +62,7 @@ void RoomCodeScreen::buildKeys() {
             Sprite* key = display().newSprite(root(), assets::keypad(), x, row.y);
             key->setSequence("off");
             key->name = std::string("key") + *c;
+            bindKey(std::string(1, static_cast<char>(std::tolower(*c))), key->name);
             const char letter = *c;
             key->setTap([this, key, letter] {
                 tapKey(key, letter);
@@ -94,6 +97,8 @@ void RoomCodeScreen::buildButtons() {
                         })
             ->name = b.name;
     }
+    bindKey("backspace", "deleteButton");
+    bindKey("enter", "okButton");
 }
 
 void RoomCodeScreen::tapKey(Sprite* key, char letter) {

@@ -48,6 +48,7 @@ void ResultsScreen::addOkZone(std::function<void()> onTap) {
         return true;
     });
     zone->name = "okHitZone";
+    bindKey("enter", zone->name);
 }
 
 void ResultsScreen::addWatermark() {

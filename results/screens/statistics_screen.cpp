@@ -84,6 +84,8 @@ class StatisticsScreen final : public ResultsScreen {
         });
         nextButton_ = addLongButton(380, 295, "NextStart", "nextButton", [this] { turnPage(1); });
         addOkZone([this] { ok(); });
+        bindKey("left", prevButton_->name);
+        bindKey("right", nextButton_->name);
         addWatermark();
 
         // Until the first page shows: its labels, no duels counted, no average.

@@ -59,9 +59,10 @@ TEST(ScriptDriver, AnswersEveryCommandWithOneJsonObjectALine) {
 TEST(ScriptDriver, BadCommandsAnswerAnErrorTheScriptGoesOnAndTheStatusSaysSo) {
     TestGame game;
     int status = -1;
-    const char* bad[] = {"bogus",        "advance -5",        "advance soon",
-                         "tap 1",        "key back sideways", "alert Maybe",
-                         "goto nowhere", "rng push x",        "set stage {broken"};
+    const char* bad[] = {"bogus",      "advance -5",        "advance soon",
+                         "tap 1",      "key back sideways", "key space down",
+                         "key A down", "alert Maybe",       "goto nowhere",
+                         "rng push x", "set stage {broken"};
     std::string script;
     for (const char* b : bad)
         script += std::string(b) + "\n";

@@ -1,5 +1,6 @@
 #include "engine/backend/sdl/window.h"
 
+#include "engine/backend/sdl/key_names.h"
 #include "engine/backend/sdl/mixer_sink.h"
 #include "engine/backend/sdl/sdl_graphics.h"
 #include "engine/core/frame_pacer.h"
@@ -97,9 +98,12 @@ void SdlWindow::pollInput() {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            if (e.key.repeat == 0 &&
-                (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
-                engine_.key({"back", e.type == SDL_KEYDOWN ? KeyPhase::Down : KeyPhase::Up});
+            // A held key does not repeat: each press is one tap.
+            if (e.key.repeat == 0) {
+                const std::string name = keyName(e.key.keysym);
+                if (!name.empty())
+                    engine_.key({name, e.type == SDL_KEYDOWN ? KeyPhase::Down : KeyPhase::Up});
+            }
             break;
         default:
             break;
