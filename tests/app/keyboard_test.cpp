@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ struct KeyCase {
     std::string control; // the object a tap would land on
     bool acts;           // whether that tap does anything at that moment
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.screen << ": " << c.key << " as a tap on " << c.control;
+}
 
 class KeyStandsForATap : public ::testing::TestWithParam<KeyCase> {};
 
