@@ -234,6 +234,7 @@ void writeKeySection(std::ostringstream& s) {
         {"The title's menu", "Backspace", "back to the main page"},
         {"Character and stage select", "Left / Right", "the previous or next page"},
         {"Character and stage select", "Enter", "choose the one shown"},
+        {"The story", "Enter", "the arrow at the bottom right, once it shows"},
         {"Results and statistics", "Enter", "OK"},
         {"Statistics", "Left / Right", "the previous or next page"},
         {"The room code", "A - Z", "type the letter"},

@@ -66,6 +66,7 @@ Cutscene::ArrowButton Cutscene::makeArrowButton(const Asset& sheet,
                                           return true;
                                       });
     zone->name = "nextButton";
+    bindKey("enter", zone->name);
     return {group, arrow};
 }
 

@@ -127,6 +127,13 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"statrankscr", {"goto statrankscr", "advance 2000"}, "right", "nextButton", true},
         KeyCase{"statrankscr", {"goto statrankscr", "advance 2000"}, "left", "prevButton", true},
         KeyCase{"statrankscr", {"goto statrankscr", "advance 2000"}, "enter", "okHitZone", true},
+        // The story's arrow: Enter, once it is shown.
+        KeyCase{"stybegin",
+                {"set stage 0", "goto stybegin", "advance 2100"},
+                "enter",
+                "nextButton",
+                true},
+        KeyCase{"tovcredits", {"goto tovcredits", "advance 10100"}, "enter", "nextButton", true},
         // The room-code keypad: letters type, Backspace deletes, Enter confirms.
         KeyCase{"directconnect", kRoomCode, "q", "keyQ", true},
         KeyCase{"directconnect", kRoomCode, "m", "keyM", true},
