@@ -109,11 +109,19 @@ TEST_F(RelayOverNats, AfterNatsComesBackEverySubjectIsLiveAgain) {
         10s));
 }
 
-TEST(RelayNatsUnreachable, StartingFailsWithAClearMessage) {
+// A failed start leaves nothing behind that another start or the destructor would trip over
+// (under AddressSanitizer, a freed event loop shows here).
+TEST(RelayNatsUnreachable, StartingFailsWithAClearMessageAndWorksOnceNatsIsUp) {
+    if (!NatsServer::available()) {
+        GTEST_SKIP() << "no nats-server at " << NatsServer::binary;
+    }
+    NatsServer nats;
+    nats.stop();
     RelayServerSettings settings;
     settings.listenAddress = "127.0.0.1";
     settings.listenPort = 0;
-    settings.natsUrl = "nats://127.0.0.1:" + std::to_string(freePort());
+    settings.threads = 4;
+    settings.natsUrl = nats.url();
     Server server(settings, [](std::string_view) {});
     try {
         server.start();
@@ -123,6 +131,15 @@ TEST(RelayNatsUnreachable, StartingFailsWithAClearMessage) {
                   std::string::npos)
             << e.what();
     }
+
+    nats.start();
+    server.start();
+    auto a = subscriber(server.port(), "room");
+    auto b = subscriber(server.port(), "room");
+    ASSERT_TRUE(eventually([&] { return server.stats().subscribed == 2; }));
+    const auto ping = frame::messageFrame(R"({"action":"kA"})");
+    a.send(ping);
+    EXPECT_EQ(b.readExactly(ping.size()), ping);
 }
 
 } // namespace

@@ -341,13 +341,24 @@ TEST(RelayServer, StoppingClosesEveryConnectionAndCountsThem) {
     EXPECT_TRUE(relay.log.contains("stopped: 2 accepted"));
 }
 
-TEST(RelayServer, AnAddressInUseIsReportedNotIgnored) {
-    LocalRelay first;
+// A failed start leaves nothing behind that another start or the destructor would trip over
+// (under AddressSanitizer, a freed event loop shows here).
+TEST(RelayServer, AnAddressInUseIsReportedAndTheServerStartsOnceItIsFree) {
+    auto first = std::make_unique<LocalRelay>();
     RelayServerSettings settings;
     settings.listenAddress = "127.0.0.1";
-    settings.listenPort = first.port();
+    settings.listenPort = first->port();
+    settings.threads = 4;
     Server second(settings, [](std::string_view) {});
     EXPECT_THROW(second.start(), std::runtime_error);
+    EXPECT_THROW(second.start(), std::runtime_error) << "once more after a failed start";
+
+    first.reset();
+    second.start();
+    auto a = subscriber(settings.listenPort, "room");
+    auto b = subscriber(settings.listenPort, "room");
+    ASSERT_TRUE(eventually([&] { return second.stats().subscribed == 2; }));
+    expectPairWorks(settings.listenPort, a, b);
 }
 
 } // namespace
