@@ -47,6 +47,8 @@ class InputScanner {
     bool subscribed() const { return phase_ != Phase::AwaitSubscribe; }
     std::size_t junkBytes() const { return junk_; }
     std::size_t pendingBytes() const { return pending_.size(); }
+    // Between a message frame's start marker and its end.
+    bool inFrame() const { return phase_ == Phase::InFrame; }
 
   private:
     enum class Phase { AwaitSubscribe, InSubscribe, BetweenFrames, InFrame };

@@ -12,8 +12,10 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <optional>
 #include <stdexcept>
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -45,6 +47,12 @@ const char* describe(CloseReason reason) {
         return "reader too slow (outgoing queue full)";
     case CloseReason::SubscribeTimeout:
         return "no subscription in time";
+    case CloseReason::Idle:
+        return "sent nothing for too long";
+    case CloseReason::FrameTimeout:
+        return "message frame not finished in time";
+    case CloseReason::OverBudget:
+        return "largest holder while the server held too many bytes";
     case CloseReason::Stopping:
         return "server stopping";
     case CloseReason::Count:
@@ -80,6 +88,20 @@ bool worthLogging(std::uint64_t nth) {
 
 constexpr int acceptsPerWakeUp = 64;
 
+// What the per-address limit counts by: an IPv4 address, or the /64 network of an IPv6 one (a
+// single host is given a whole /64).
+std::string addressKey(const sockaddr_storage& peer) {
+    if (peer.ss_family == AF_INET6) {
+        const auto& a = reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr;
+        if (IN6_IS_ADDR_V4MAPPED(&a)) {
+            return std::string(reinterpret_cast<const char*>(a.s6_addr) + 12, 4);
+        }
+        return std::string(reinterpret_cast<const char*>(a.s6_addr), 8);
+    }
+    const auto& a = reinterpret_cast<const sockaddr_in&>(peer).sin_addr;
+    return std::string(reinterpret_cast<const char*>(&a), sizeof a);
+}
+
 // Counted by one loop and read by any thread: a plain store is enough, and each loop's counters
 // sit on their own cache line so the loops do not contend for them.
 struct alignas(64) LoopCounters {
@@ -91,6 +113,11 @@ struct alignas(64) LoopCounters {
         std::uint64_t get() const { return value.load(std::memory_order_relaxed); }
     };
     One framesIn, framesOut, bridgedOut;
+    // As of the loop's last wake-up, for the others' budget checks: the bytes its connections
+    // hold and the most that one of them holds.
+    std::atomic<std::size_t> held{0};
+    std::atomic<std::size_t> largest{0};
+    std::atomic<bool> budgetCheckAsked{false};
 };
 
 struct Worker;
@@ -112,6 +139,7 @@ struct Move {
     };
     Descriptor fd;
     std::uint64_t id;
+    std::string address; // its key for the per-address limit
     std::string channel;
     InputScanner scanner;            // with what it has read past the subscription
     std::vector<std::string> frames; // sent in the same read as the subscription
@@ -119,8 +147,8 @@ struct Move {
 
 class Connection final : public EventLoop::Watcher, private InputScanner::Events {
   public:
-    // Takes over `fd`, a non-blocking socket.
-    Connection(Worker& worker, int fd, std::uint64_t id);
+    // Takes over `fd`, a non-blocking socket from `address` (its key).
+    Connection(Worker& worker, int fd, std::uint64_t id, std::string address);
     // Takes over a moved connection: it is subscribed to its channel on this loop.
     Connection(Worker& worker, Move&& move);
     ~Connection();
@@ -137,6 +165,10 @@ class Connection final : public EventLoop::Watcher, private InputScanner::Events
     void close(CloseReason reason);
     std::uint64_t id() const { return id_; }
     bool subscribed() const { return scanner_.subscribed(); }
+    // Bytes of an unfinished frame and unsent bytes, as last counted into the loop's sum.
+    std::size_t held() const { return heldCounted_; }
+    // Why the periodic check closes it at `now`, if it does; notes what it heard since the last.
+    std::optional<CloseReason> overdue(Clock::time_point now);
 
   private:
     void onReady(std::uint32_t events) override;
@@ -145,11 +177,13 @@ class Connection final : public EventLoop::Watcher, private InputScanner::Events
     void onSubscribe(std::string_view name) override;
     void onMessage(std::string_view payload) override;
     void moveTo(Worker& owner);
+    void recount();
 
     Worker& worker_;
     int fd_;
     InputScanner scanner_;
     std::uint64_t id_;
+    std::string address_;
     std::string channel_;
     std::vector<Connection*>* members_ = nullptr; // its channel on this loop, once joined
     bool closed_ = false;
@@ -158,13 +192,22 @@ class Connection final : public EventLoop::Watcher, private InputScanner::Events
     Worker* movingTo_ = nullptr;
     std::vector<std::string> carried_; // read while moving
     OutgoingQueue out_;
+    std::size_t heldCounted_ = 0;
+    // Read since the last check, and a frame begun since; the check stamps the times, so reading
+    // costs no clock.
+    bool heard_ = false;
+    bool frameBegun_ = false;
+    bool finishedAFrame_ = false; // in the read being scanned
+    Clock::time_point lastHeard_;
+    Clock::time_point frameSince_;
 };
 
 struct Worker {
     Worker(Server::Impl& server, LoopCounters& counters);
 
-    void adopt(int fd, std::uint64_t id) {
-        if (auto* connection = admit(std::make_unique<Connection>(*this, fd, id))) {
+    void adopt(int fd, std::uint64_t id, std::string address) {
+        if (auto* connection =
+                admit(std::make_unique<Connection>(*this, fd, id, std::move(address)))) {
             connection->start();
         }
     }
@@ -198,13 +241,11 @@ struct Worker {
                 const Connection* except);
     void fanOut(const std::string& channel, std::string_view frame);
     void flushLater(Connection* connection) { toFlush.push_back(connection); }
-    void afterWakeUp() {
-        for (std::size_t i = 0; i < toFlush.size(); ++i) {
-            toFlush[i]->flush();
-        }
-        toFlush.clear();
-        retired.clear();
-    }
+    void afterWakeUp();
+    // Closes idle connections and unfinished frames past their limits, then keeps the budget.
+    void checkLimits();
+    void keepWithinBudget();
+    void startChecking();
     void closeAll(CloseReason reason) {
         stopping = true;
         std::vector<Connection*> all;
@@ -227,6 +268,8 @@ struct Worker {
     std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> connections;
     std::vector<Connection*> toFlush; // queued to in this wake-up, in the order they were
     std::vector<std::unique_ptr<Connection>> retired;
+    std::size_t heldBytes = 0;   // what this loop's connections hold
+    std::size_t largestHeld = 0; // the most one of them holds, at least since the last check
 };
 
 } // namespace
@@ -258,7 +301,9 @@ struct Server::Impl {
                         std::vector<Connection*>& members, std::string_view frame,
                         const Connection* sender);
     void fromBridge(const std::string& channel, std::string frame);
-    void countClose(CloseReason reason, std::uint64_t id);
+    // False when `address` has as many open connections as it may; else counts one more.
+    bool admitFrom(const std::string& address);
+    void countClose(CloseReason reason, std::uint64_t id, const std::string& address);
 
     RelayServerSettings settings;
     log::Logger log;
@@ -272,19 +317,25 @@ struct Server::Impl {
     std::uint64_t nextId = 0;
     bool running = false;
 
-    Counter accepted{0}, refused{0}, open{0}, subscribed{0}, bridgedIn{0};
+    std::mutex addressesMutex;
+    std::unordered_map<std::string, std::size_t> openPerAddress; // under addressesMutex
+
+    Counter accepted{0}, refused{0}, refusedForAddress{0}, open{0}, subscribed{0}, bridgedIn{0};
     std::array<Counter, static_cast<std::size_t>(CloseReason::Count)> closed{};
 };
 
 namespace {
 
-Connection::Connection(Worker& worker, int fd, std::uint64_t id)
+Connection::Connection(Worker& worker, int fd, std::uint64_t id, std::string address)
     : worker_(worker), fd_(fd), scanner_(worker.server.settings.input), id_(id),
-      out_(worker.server.settings.maxQueueBytes) {}
+      address_(std::move(address)), out_(worker.server.settings.maxQueueBytes),
+      lastHeard_(Clock::now()) {}
 
 Connection::Connection(Worker& worker, Move&& move)
     : worker_(worker), fd_(move.fd.take()), scanner_(std::move(move.scanner)), id_(move.id),
-      channel_(std::move(move.channel)), out_(worker.server.settings.maxQueueBytes) {}
+      address_(std::move(move.address)), channel_(std::move(move.channel)),
+      out_(worker.server.settings.maxQueueBytes), frameBegun_(scanner_.inFrame()),
+      lastHeard_(Clock::now()) {}
 
 Connection::~Connection() {
     if (fd_ >= 0) {
@@ -312,6 +363,7 @@ void Connection::resume(const std::vector<std::string>& frames) {
         return;
     }
     members_ = &worker_.join(this, channel_);
+    recount();
     for (const auto& frame : frames) {
         worker_.server.fromConnection(worker_, channel_, *members_, frame, this);
     }
@@ -344,11 +396,18 @@ void Connection::onReadable() {
         }
         return;
     }
+    heard_ = true;
+    const bool wasInFrame = scanner_.inFrame();
+    finishedAFrame_ = false;
     const auto violation =
         scanner_.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), *this);
     if (closed_) {
         return;
     }
+    if (scanner_.inFrame() && (!wasInFrame || finishedAFrame_)) {
+        frameBegun_ = true;
+    }
+    recount();
     if (violation != Violation::None) {
         close(closeReasonFor(violation));
         return;
@@ -362,9 +421,10 @@ void Connection::moveTo(Worker& owner) {
     worker_.loop.unwatch(fd_);
     // This object is done; the connection lives on in the owner's loop.
     closed_ = true;
-    auto move =
-        std::make_shared<Move>(Move{Move::Descriptor(std::exchange(fd_, -1)), id_,
-                                    std::move(channel_), std::move(scanner_), std::move(carried_)});
+    worker_.heldBytes -= std::exchange(heldCounted_, 0);
+    auto move = std::make_shared<Move>(Move{Move::Descriptor(std::exchange(fd_, -1)), id_,
+                                            std::move(address_), std::move(channel_),
+                                            std::move(scanner_), std::move(carried_)});
     worker_.retire(id_);
     owner.loop.post([&owner, move] { owner.adoptMoved(std::move(*move)); });
 }
@@ -382,6 +442,7 @@ void Connection::onSubscribe(std::string_view name) {
 
 void Connection::onMessage(std::string_view payload) {
     worker_.counters.framesIn.add();
+    finishedAFrame_ = true;
     auto& frame = worker_.frameBuffer;
     frame.assign(frame::messageStart).append(payload).append(frame::messageEnd);
     if (movingTo_ != nullptr) {
@@ -398,6 +459,7 @@ bool Connection::enqueue(std::string_view frame) {
     if (!out_.push(frame)) {
         return false;
     }
+    recount();
     worker_.counters.framesOut.add();
     if (!flushDue_ && !waitingWritable_) {
         flushDue_ = true;
@@ -422,7 +484,32 @@ void Connection::flush() {
         return;
     }
     out_.sent(static_cast<std::size_t>(n));
+    recount();
     waitWritable(!out_.empty());
+}
+
+void Connection::recount() {
+    const auto now = scanner_.pendingBytes() + out_.unsent().size();
+    worker_.heldBytes = worker_.heldBytes - heldCounted_ + now;
+    heldCounted_ = now;
+    worker_.largestHeld = std::max(worker_.largestHeld, now);
+}
+
+std::optional<CloseReason> Connection::overdue(Clock::time_point now) {
+    const auto& settings = worker_.server.settings;
+    if (std::exchange(heard_, false)) {
+        lastHeard_ = now;
+    }
+    if (std::exchange(frameBegun_, false)) {
+        frameSince_ = now;
+    }
+    if (scanner_.inFrame() && now - frameSince_ > settings.frameTimeout) {
+        return CloseReason::FrameTimeout;
+    }
+    if (subscribed() && now - lastHeard_ > settings.idleTimeout) {
+        return CloseReason::Idle;
+    }
+    return std::nullopt;
 }
 
 void Connection::waitWritable(bool wanted) {
@@ -444,10 +531,11 @@ void Connection::close(CloseReason reason) {
         worker_.leave(this, channel_);
         members_ = nullptr;
     }
-    worker_.server.countClose(reason, id_);
+    worker_.server.countClose(reason, id_, address_);
     // Closing the descriptor also takes it out of the loop.
     ::close(std::exchange(fd_, -1));
     out_.clear();
+    worker_.heldBytes -= std::exchange(heldCounted_, 0);
     worker_.retire(id_);
 }
 
@@ -507,9 +595,111 @@ void Worker::fanOut(const std::string& channel, std::string_view frame) {
     }
 }
 
+void Worker::afterWakeUp() {
+    for (std::size_t i = 0; i < toFlush.size(); ++i) {
+        toFlush[i]->flush();
+    }
+    toFlush.clear();
+    counters.held.store(heldBytes, std::memory_order_relaxed);
+    counters.largest.store(largestHeld, std::memory_order_relaxed);
+    // When the node holds too much, some loop holds more than its share: only such a loop looks
+    // at the others. The periodic check covers a loop that has no wake-up of its own.
+    if (heldBytes > server.settings.maxHeldBytes / server.workers.size()) {
+        keepWithinBudget();
+    }
+    retired.clear();
+}
+
+void Worker::startChecking() {
+    const auto& s = server.settings;
+    // Often enough that a limit is kept to within a quarter of itself, at most 4 times a second.
+    const auto every =
+        std::clamp<Clock::duration>(std::min(s.idleTimeout, s.frameTimeout) / 4,
+                                    std::chrono::milliseconds(5), std::chrono::milliseconds(250));
+    loop.at(Clock::now() + every, [this] {
+        checkLimits();
+        if (!stopping) {
+            startChecking();
+        }
+    });
+}
+
+void Worker::checkLimits() {
+    const auto now = Clock::now();
+    std::vector<std::pair<Connection*, CloseReason>> overdue;
+    largestHeld = 0;
+    for (auto& [id, c] : connections) {
+        if (const auto reason = c->overdue(now)) {
+            overdue.emplace_back(c.get(), *reason);
+        } else {
+            largestHeld = std::max(largestHeld, c->held());
+        }
+    }
+    // Closed after the walk: closing takes a connection out of the map.
+    for (auto [c, reason] : overdue) {
+        c->close(reason);
+    }
+    counters.largest.store(largestHeld, std::memory_order_relaxed);
+    keepWithinBudget();
+}
+
+void Worker::keepWithinBudget() {
+    counters.budgetCheckAsked = false;
+    for (;;) {
+        counters.held.store(heldBytes, std::memory_order_relaxed);
+        std::size_t total = 0;
+        for (const auto& w : server.workers) {
+            total += w->counters.held.load(std::memory_order_relaxed);
+        }
+        if (total <= server.settings.maxHeldBytes) {
+            return;
+        }
+        Connection* largest = nullptr;
+        for (auto& [id, c] : connections) {
+            if (largest == nullptr || c->held() > largest->held()) {
+                largest = c.get();
+            }
+        }
+        largestHeld = largest != nullptr ? largest->held() : 0;
+        counters.largest.store(largestHeld, std::memory_order_relaxed);
+        // Largest first across the node: a loop with a larger holder is asked to check, and
+        // answers with its exact figure, so the asking goes back and forth at most once.
+        for (const auto& w : server.workers) {
+            if (w.get() != this &&
+                w->counters.largest.load(std::memory_order_relaxed) > largestHeld) {
+                if (!w->counters.budgetCheckAsked.exchange(true)) {
+                    w->loop.post([other = w.get()] { other->keepWithinBudget(); });
+                }
+                return;
+            }
+        }
+        if (largestHeld == 0) {
+            return;
+        }
+        largest->close(CloseReason::OverBudget);
+    }
+}
+
 } // namespace
 
-void Server::Impl::countClose(CloseReason reason, std::uint64_t id) {
+bool Server::Impl::admitFrom(const std::string& address) {
+    std::lock_guard lock(addressesMutex);
+    auto& count = openPerAddress[address];
+    if (count >= settings.maxConnectionsPerAddress) {
+        return false;
+    }
+    ++count;
+    return true;
+}
+
+void Server::Impl::countClose(CloseReason reason, std::uint64_t id, const std::string& address) {
+    {
+        std::lock_guard lock(addressesMutex);
+        const auto it = openPerAddress.find(address);
+        if (it != openPerAddress.end() && --it->second == 0) {
+            openPerAddress.erase(it);
+        }
+    }
     open--;
     const auto nth = ++closed[static_cast<std::size_t>(reason)];
     if (reason != CloseReason::PeerClosed && reason != CloseReason::Stopping && worthLogging(nth)) {
@@ -558,7 +748,10 @@ void Server::Impl::listen() {
 void Server::Impl::acceptReady() {
     auto& home = *workers.front();
     for (int i = 0; i < acceptsPerWakeUp && listenFd >= 0; ++i) {
-        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_storage peer{};
+        socklen_t peerLength = sizeof peer;
+        const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &peerLength,
+                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
                 return;
@@ -586,6 +779,18 @@ void Server::Impl::acceptReady() {
             ::close(fd);
             continue;
         }
+        auto address = addressKey(peer);
+        if (!admitFrom(address)) {
+            const auto nth = ++refusedForAddress;
+            if (worthLogging(nth)) {
+                log.warning("refused a connection: limit of " +
+                            std::to_string(settings.maxConnectionsPerAddress) +
+                            " from one address reached (" + std::to_string(nth) +
+                            " refused so far)");
+            }
+            ::close(fd);
+            continue;
+        }
         accepted++;
         open++;
         const int one = 1;
@@ -593,11 +798,13 @@ void Server::Impl::acceptReady() {
         auto& target = *workers[nextWorker++ % workers.size()];
         const auto id = ++nextId;
         if (&target == &home) {
-            target.adopt(fd, id);
+            target.adopt(fd, id, std::move(address));
         } else {
             // Every posted task runs, if need be after the loop's thread has ended, so the
             // descriptor is always taken over.
-            target.loop.post([&target, fd, id] { target.adopt(fd, id); });
+            target.loop.post([&target, fd, id, address = std::move(address)]() mutable {
+                target.adopt(fd, id, std::move(address));
+            });
         }
     }
 }
@@ -659,6 +866,9 @@ void Server::start() {
     }
     impl_->workers.front()->loop.watch(impl_->listenFd, EPOLLIN, impl_->listener);
     for (auto& w : impl_->workers) {
+        w->startChecking();
+    }
+    for (auto& w : impl_->workers) {
         w->thread = std::thread([worker = w.get()] { worker->loop.run(); });
     }
     impl_->running = true;
@@ -704,12 +914,14 @@ Stats Server::stats() const {
     Stats s;
     s.accepted = impl_->accepted.load();
     s.refused = impl_->refused.load();
+    s.refusedForAddress = impl_->refusedForAddress.load();
     s.open = impl_->open.load();
     s.subscribed = impl_->subscribed.load();
     for (const auto& c : impl_->counters) {
         s.framesIn += c.framesIn.get();
         s.framesOut += c.framesOut.get();
         s.framesBridgedOut += c.bridgedOut.get();
+        s.heldBytes += c.held.load(std::memory_order_relaxed);
     }
     s.framesBridgedIn = impl_->bridgedIn.load();
     s.bridgedChannels = impl_->bridge ? impl_->bridge->liveChannels() : 0;

@@ -24,6 +24,9 @@ enum class CloseReason {
     TooMuchJunk,
     SlowReader,
     SubscribeTimeout,
+    Idle,
+    FrameTimeout,
+    OverBudget,
     Stopping,
     Count,
 };
@@ -32,7 +35,8 @@ const char* describe(CloseReason reason);
 
 struct Stats {
     std::uint64_t accepted = 0;
-    std::uint64_t refused = 0; // over the connection limit
+    std::uint64_t refused = 0;           // over the connection limit
+    std::uint64_t refusedForAddress = 0; // over the limit for one address
     std::uint64_t open = 0;
     std::uint64_t subscribed = 0;
     std::uint64_t framesIn = 0;  // message frames read from connections
@@ -40,6 +44,8 @@ struct Stats {
     std::uint64_t framesBridgedOut = 0;
     std::uint64_t framesBridgedIn = 0;
     std::uint64_t bridgedChannels = 0; // NATS subjects subscribed and flushed
+    std::uint64_t heldBytes =
+        0; // in unfinished frames and unsent queues, as of each loop's last wake-up
     std::array<std::uint64_t, static_cast<std::size_t>(CloseReason::Count)> closed{};
 
     std::uint64_t closedFor(CloseReason r) const { return closed[static_cast<std::size_t>(r)]; }

@@ -18,9 +18,21 @@ struct RelayServerSettings {
     std::uint16_t listenPort = 1337; // 0 picks a free port (tests)
     unsigned threads = 1;
     std::size_t maxConnections = 10000;
+    // Players behind one shared address (a household, an office, a campus) stay well under it;
+    // one host can take no more than 1 % of the default connections.
+    std::size_t maxConnectionsPerAddress = 100;
     InputLimits input;
     std::size_t maxQueueBytes = 256 * 1024; // unsent bytes per connection before it is dropped
     std::chrono::milliseconds subscribeTimeout{5000};
+    // A subscribed connection that sends nothing this long is closed. A player's game is never
+    // quiet for more than about 16 s (keep-alives every 3 s in a duel, lobby broadcasts every
+    // 5 s, 11 s of cool-down after a contact that led nowhere).
+    std::chrono::milliseconds idleTimeout{60000};
+    // A message frame must end this long after it began.
+    std::chrono::milliseconds frameTimeout{10000};
+    // Bytes held in unfinished frames and unsent queues over all connections; past it the
+    // largest holders are closed first.
+    std::size_t maxHeldBytes = 256 * 1024 * 1024;
     std::string natsUrl;                        // empty: a single node
     std::chrono::milliseconds natsLinger{2000}; // keep a channel's subject after its last leaves
 

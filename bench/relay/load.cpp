@@ -212,17 +212,35 @@ std::string relayProgram(const Options& o) {
     return dir + "/../../relay/tov-relay";
 }
 
+// Whether `program --help` lists `option`, so that an older build is not given one it lacks.
+bool knowsOption(const std::string& program, const std::string& option) {
+    std::string help;
+    if (FILE* out = ::popen(("'" + program + "' --help 2>/dev/null").c_str(), "r")) {
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, out)) > 0;) {
+            help.append(chunk, n);
+        }
+        ::pclose(out);
+    }
+    return help.find(option) != std::string::npos;
+}
+
 System relaySystem(std::string name, std::function<std::string(const Options&)> program) {
     return {
         std::move(name),
         [program](std::uint16_t port, const Options& o) {
-            return std::vector<std::string>{program(o),
-                                            "--listen",
-                                            "127.0.0.1:" + std::to_string(port),
-                                            "--threads",
-                                            std::to_string(o.serverThreads),
-                                            "--max-connections",
-                                            "1000000"};
+            std::vector<std::string> command{program(o),
+                                             "--listen",
+                                             "127.0.0.1:" + std::to_string(port),
+                                             "--threads",
+                                             std::to_string(o.serverThreads),
+                                             "--max-connections",
+                                             "1000000"};
+            // Every client comes from 127.0.0.1.
+            if (knowsOption(command.front(), "--max-connections-per-address")) {
+                command.insert(command.end(), {"--max-connections-per-address", "1000000"});
+            }
+            return command;
         },
         [](int channel, int) { return frame::subscriptionFrame("c" + std::to_string(channel)); },
         [](int, int, std::string_view f) { return std::string(f); }};

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <thread>
 
 namespace tov::relay {
@@ -139,6 +140,36 @@ TEST_P(RelayFanOut, EachSendersFramesArriveWholeAndInItsOrderBesideTheOthers) {
     EXPECT_EQ(next, std::vector<int>(senders, perSender));
 }
 
+// Holders of unfinished frames on their own channels, so that with several loops they sit on
+// different ones: past the budget the largest goes first, wherever it is, and only as many as
+// bring the node back under it.
+TEST_P(RelayFanOut, PastTheByteBudgetTheLargestHoldersAreClosedFirst) {
+    RelayServerSettings settings;
+    settings.threads = GetParam();
+    settings.maxHeldBytes = 256 * 1024;
+    settings.input.maxFrameBytes = 1024 * 1024;
+    LocalRelay relay(settings);
+    const std::size_t sizes[] = {40 * 1024, 100 * 1024, 60 * 1024, 90 * 1024};
+    std::vector<RawClient> holders;
+    std::size_t held = 0;
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        holders.push_back(subscriber(relay.port(), "holder" + std::to_string(i)));
+        holders.back().send(std::string(frame::messageStart) + std::string(sizes[i], 'x'));
+        held += sizes[i];
+        if (held <= settings.maxHeldBytes) {
+            ASSERT_TRUE(eventually([&] { return relay.stats().heldBytes >= held; })) << i;
+        }
+    }
+    EXPECT_TRUE(holders[1].closedByPeer()) << "the largest";
+    EXPECT_TRUE(eventually([&] { return relay.stats().closedFor(CloseReason::OverBudget) == 1; }));
+    std::this_thread::sleep_for(100ms);
+    const auto after = relay.stats();
+    EXPECT_EQ(after.closedFor(CloseReason::OverBudget), 1u) << "one was enough";
+    EXPECT_EQ(after.open, 3u);
+    EXPECT_LE(after.heldBytes, settings.maxHeldBytes);
+    EXPECT_TRUE(relay.log.contains(describe(CloseReason::OverBudget)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Loops, RelayFanOut, ::testing::Values(1u, 4u));
 
 TEST(RelayServer, FramesSentWithTheSubscriptionFollowItToItsChannelsLoop) {
@@ -231,7 +262,11 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{
             "NoSubscriptionInTime",
             [](RelayServerSettings& s) { s.subscribeTimeout = std::chrono::milliseconds(100); }, "",
-            false, CloseReason::SubscribeTimeout}),
+            false, CloseReason::SubscribeTimeout},
+        LimitCase{"UnfinishedFrame",
+                  [](RelayServerSettings& s) { s.frameTimeout = std::chrono::milliseconds(100); },
+                  std::string(frame::messageStart) + R"({"SECRET":")" + std::string(1000, 'x'),
+                  true, CloseReason::FrameTimeout}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RelayServer, ASubscriptionInTimeIsNotClosedByTheTimer) {
@@ -246,9 +281,24 @@ TEST(RelayServer, ASubscriptionInTimeIsNotClosedByTheTimer) {
     EXPECT_EQ(relay.stats().closedFor(CloseReason::SubscribeTimeout), 0u);
 }
 
-TEST(RelayServer, ConnectionsOverTheLimitAreRefusedAndAFreedPlaceIsTakenAgain) {
+struct CapCase {
+    const char* name;
+    std::function<void(RelayServerSettings&)> capAtTwo;
+    std::uint64_t Stats::*refused;
+    const char* logged;
+    bool otherAddressGetsIn;
+};
+
+void PrintTo(const CapCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RelayConnectionCap : public ::testing::TestWithParam<CapCase> {};
+
+TEST_P(RelayConnectionCap, ConnectionsOverTheCapAreRefusedAndAFreedPlaceIsTakenAgain) {
+    const auto& c = GetParam();
     RelayServerSettings settings;
-    settings.maxConnections = 2;
+    c.capAtTwo(settings);
     LocalRelay relay(settings);
     auto a = subscriber(relay.port(), "room");
     auto b = std::make_unique<RawClient>(subscriber(relay.port(), "room"));
@@ -256,14 +306,88 @@ TEST(RelayServer, ConnectionsOverTheLimitAreRefusedAndAFreedPlaceIsTakenAgain) {
 
     RawClient third(relay.port());
     EXPECT_TRUE(third.closedByPeer());
-    EXPECT_EQ(relay.stats().refused, 1u);
-    EXPECT_TRUE(relay.log.contains("limit of 2 reached"));
+    EXPECT_EQ(relay.stats().*c.refused, 1u);
+    EXPECT_TRUE(relay.log.contains(c.logged));
 
+    RawClient elsewhere(relay.port(), 0, "127.0.0.2");
+    if (c.otherAddressGetsIn) {
+        elsewhere.send(frame::subscriptionFrame("room"));
+        ASSERT_TRUE(subscribedAtLeast(relay, 3));
+        expectPairWorks(relay.port(), a, elsewhere);
+    } else {
+        EXPECT_TRUE(elsewhere.closedByPeer());
+    }
+
+    const auto before = relay.stats();
     b.reset();
-    ASSERT_TRUE(eventually([&] { return relay.stats().open == 1; }));
-    auto c = subscriber(relay.port(), "room");
+    ASSERT_TRUE(eventually([&] { return relay.stats().open == before.open - 1; }));
+    auto again = subscriber(relay.port(), "room");
+    ASSERT_TRUE(subscribedAtLeast(relay, before.subscribed + 1));
+    expectPairWorks(relay.port(), a, again);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Caps, RelayConnectionCap,
+    ::testing::Values(CapCase{"Connections", [](RelayServerSettings& s) { s.maxConnections = 2; },
+                              &Stats::refused, "limit of 2 reached", false},
+                      CapCase{"PerAddress",
+                              [](RelayServerSettings& s) { s.maxConnectionsPerAddress = 2; },
+                              &Stats::refusedForAddress, "limit of 2 from one address reached",
+                              true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RelayServer, ASilentSubscriberIsClosedWhileThoseThatKeepTalkingStay) {
+    RelayServerSettings settings;
+    settings.idleTimeout = std::chrono::milliseconds(200);
+    LocalRelay relay(settings);
+    auto a = subscriber(relay.port(), "room");
+    auto b = subscriber(relay.port(), "room");
+    auto silent = subscriber(relay.port(), "quiet");
     ASSERT_TRUE(subscribedAtLeast(relay, 3));
-    expectPairWorks(relay.port(), a, c);
+
+    // Keep-alives well inside the limit, for several times its length.
+    const auto keepAlive = frame::messageFrame(R"({"action":"kA"})");
+    for (int n = 0; n < 16; ++n) {
+        a.send(keepAlive);
+        b.send(keepAlive);
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(silent.closedByPeer(1s));
+    EXPECT_EQ(relay.stats().closedFor(CloseReason::Idle), 1u);
+    EXPECT_TRUE(relay.log.contains(describe(CloseReason::Idle)));
+    EXPECT_EQ(a.readExactly(16 * keepAlive.size()).size(), 16 * keepAlive.size());
+    EXPECT_EQ(b.readExactly(16 * keepAlive.size()).size(), 16 * keepAlive.size());
+    expectPairWorks(relay.port(), a, b);
+}
+
+TEST(RelayServer, TheFrameTimeCountsFromEachFramesStartNotFromTheFirstByteHeld) {
+    RelayServerSettings settings;
+    settings.frameTimeout = std::chrono::milliseconds(150);
+    LocalRelay relay(settings);
+    auto busy = subscriber(relay.port(), "room");
+    auto partner = subscriber(relay.port(), "room");
+    auto trickler = subscriber(relay.port(), "other");
+    ASSERT_TRUE(subscribedAtLeast(relay, 3));
+
+    // The busy sender always ends a send inside a frame, but each frame ends in the next send;
+    // the trickler sends bytes as often, all of one frame that never ends.
+    trickler.send(std::string(frame::messageStart));
+    std::string expected;
+    std::string carried;
+    for (int n = 0; n < 60; ++n) {
+        const auto next = numbered(n);
+        expected += next;
+        busy.send(carried + next.substr(0, next.size() / 2));
+        carried = next.substr(next.size() / 2);
+        // Unchecked: the relay closes it on the way.
+        [[maybe_unused]] const auto sent = ::send(trickler.fd(), "x", 1, MSG_NOSIGNAL);
+        std::this_thread::sleep_for(10ms);
+    }
+    busy.send(carried);
+    EXPECT_EQ(partner.readExactly(expected.size()), expected);
+    EXPECT_TRUE(trickler.closedByPeer(1s));
+    EXPECT_EQ(relay.stats().closedFor(CloseReason::FrameTimeout), 1u);
+    expectPairWorks(relay.port(), busy, partner);
 }
 
 TEST(RelayServer, ASubscriberThatDoesNotReadIsClosedWhileItsPartnerGetsEverything) {

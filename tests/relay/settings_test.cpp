@@ -67,11 +67,30 @@ TEST(RelaySettings, EveryOptionInHelpIsTakenAndItsShownDefaultIsTheDefault) {
 }
 
 TEST(RelaySettings, ValuesAreTakenInBothSpellings) {
-    const auto parsed =
-        parseArguments({"--listen", "127.0.0.1:4000", "--threads=4", "--max-connections", "20000",
-                        "--max-channel-name=32", "--max-frame-bytes", "1024", "--max-junk-bytes",
-                        "0", "--max-queue-bytes", "4096", "--subscribe-timeout-ms", "250", "--nats",
-                        "nats://10.0.0.2:4222", "--nats-linger-ms=100"});
+    const auto parsed = parseArguments({"--listen",
+                                        "127.0.0.1:4000",
+                                        "--threads=4",
+                                        "--max-connections",
+                                        "20000",
+                                        "--max-channel-name=32",
+                                        "--max-frame-bytes",
+                                        "1024",
+                                        "--max-junk-bytes",
+                                        "0",
+                                        "--max-queue-bytes",
+                                        "4096",
+                                        "--subscribe-timeout-ms",
+                                        "250",
+                                        "--nats",
+                                        "nats://10.0.0.2:4222",
+                                        "--nats-linger-ms=100",
+                                        "--max-connections-per-address",
+                                        "8",
+                                        "--idle-timeout-ms",
+                                        "30000",
+                                        "--frame-timeout-ms=2500",
+                                        "--max-held-bytes",
+                                        "1048576"});
     ASSERT_TRUE(std::holds_alternative<RelayServerSettings>(parsed));
     const auto& s = std::get<RelayServerSettings>(parsed);
     EXPECT_EQ(s.listenAddress, "127.0.0.1");
@@ -85,6 +104,10 @@ TEST(RelaySettings, ValuesAreTakenInBothSpellings) {
     EXPECT_EQ(s.subscribeTimeout, std::chrono::milliseconds(250));
     EXPECT_EQ(s.natsUrl, "nats://10.0.0.2:4222");
     EXPECT_EQ(s.natsLinger, std::chrono::milliseconds(100));
+    EXPECT_EQ(s.maxConnectionsPerAddress, 8u);
+    EXPECT_EQ(s.idleTimeout, std::chrono::milliseconds(30000));
+    EXPECT_EQ(s.frameTimeout, std::chrono::milliseconds(2500));
+    EXPECT_EQ(s.maxHeldBytes, 1048576u);
 
     const auto v6 = parseArguments({"--listen", "[::1]:1337"});
     ASSERT_TRUE(std::holds_alternative<RelayServerSettings>(v6));
@@ -99,7 +122,9 @@ TEST(RelaySettings, BadValuesAreRefusedWithAMessageNamingTheOption) {
         {"--max-frame-bytes", "1e6"},  {"--subscribe-timeout-ms", "0"},
         {"--nats", "http://x:4222"},   {"--nats", "nats://a:4222,"},
         {"--max-queue-bytes"},         {"--unknown", "1"},
-        {"--max-channel-name", "12x"},
+        {"--max-channel-name", "12x"}, {"--max-connections-per-address", "0"},
+        {"--idle-timeout-ms", "0"},    {"--frame-timeout-ms", "-1"},
+        {"--max-held-bytes", "1000"},
     };
     for (const auto& args : bad) {
         const auto parsed = parseArguments(args);

@@ -97,10 +97,19 @@ std::string readFor(int fd, std::chrono::milliseconds limit) {
     return got;
 }
 
-RawClient::RawClient(std::uint16_t port, int receiveBuffer) {
+RawClient::RawClient(std::uint16_t port, int receiveBuffer, const char* from) {
     sock_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (receiveBuffer > 0) {
         setReceiveBuffer(receiveBuffer);
+    }
+    if (from != nullptr) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        if (::inet_pton(AF_INET, from, &local.sin_addr) != 1 ||
+            ::bind(sock_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+            ::close(sock_);
+            throw std::runtime_error(std::string("cannot bind to ") + from);
+        }
     }
     const auto a = loopback(port);
     if (::connect(sock_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {

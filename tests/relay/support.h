@@ -39,8 +39,9 @@ class LocalRelay {
 class RawClient {
   public:
     // A receive buffer set here, before connecting, is what the window the peer sees fits: a
-    // smaller one set later makes the kernel drop what the peer already sent.
-    explicit RawClient(std::uint16_t port, int receiveBuffer = 0);
+    // smaller one set later makes the kernel drop what the peer already sent. `from` is a local
+    // address to connect from (any of 127.0.0.0/8 on Linux).
+    explicit RawClient(std::uint16_t port, int receiveBuffer = 0, const char* from = nullptr);
     RawClient(RawClient&& other) noexcept;
     ~RawClient();
     void send(const std::string& bytes);
