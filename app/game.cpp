@@ -9,8 +9,9 @@
 namespace tov {
 
 Game::Game(const GameSettings& settings, const Options& opt)
-    : settings_(settings),
-      engine_(EngineOptions{settings.resources, opt.seed}), ctx_{engine_, cache_, settings_} {
+    : settings_(settings), engine_(EngineOptions{settings.resources, opt.seed}),
+      records_(engine_.clock, engine_.device.documentsDir), ctx_{engine_, cache_, settings_,
+                                                                 records_} {
     engine_.assets.setRegistry(&assets::registry());
     engine_.device.setClockStart(static_cast<std::time_t>(opt.clockStart));
     engine_.device.documentsDir = settings_.dataDir;

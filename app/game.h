@@ -43,6 +43,7 @@ class Game {
     GameSettings settings_;
     Engine engine_;
     TovCache cache_;
+    RecordKeeper records_; // before the engine's clock goes, its retries are cancelled
     AppContext ctx_;
     bool downPress_ = false;
 };

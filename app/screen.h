@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/cache_fields.h"
+#include "app/record_keeper.h"
 #include "app/settings.h"
 #include "app/tovcache.h"
 #include "engine/engine.h"
@@ -17,11 +18,13 @@ namespace social {
 class SocialNetwork;
 }
 
-// What every screen is handed: the engine, the shared cache and the settings.
+// What every screen is handed: the engine, the shared cache, the settings and the rows on their
+// way into the record store.
 struct AppContext {
     Engine& engine;
     TovCache& cache;
     const GameSettings& settings;
+    RecordKeeper& records;
     // The social network, made on first use (app/game_social_network.h). It lives
     // as long as the game so that results of a flow still arrive after its screen is gone.
     std::shared_ptr<social::SocialNetwork> social;

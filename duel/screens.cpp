@@ -15,8 +15,7 @@ void registerDuelScenes(Game& game) {
                                    config.difficulty};
         return std::make_unique<duel::DuelScreen>(
             app, config,
-            std::make_unique<duel::ComputerOpponent>(skill, config.stage,
-                                                     app.engine.device.documentsDir));
+            std::make_unique<duel::ComputerOpponent>(skill, config.stage, app.records));
     });
 }
 

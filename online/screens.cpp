@@ -24,8 +24,8 @@ void registerOnlineScenes(Game& game) {
                               field::channel.read(app.cache)};
         return std::make_unique<duel::DuelScreen>(
             app, online::networkedConfig(app.cache),
-            std::make_unique<online::PeerOpponent>(
-                app.settings, app.engine.display, std::move(peer), app.engine.device.documentsDir));
+            std::make_unique<online::PeerOpponent>(app.settings, app.engine.display,
+                                                   std::move(peer), app.records));
     });
 }
 

@@ -256,7 +256,7 @@ class RecordStore::Statement {
     sqlite3_stmt* statement_;
 };
 
-RecordStore::RecordStore(const std::filesystem::path& directory) {
+RecordStore::RecordStore(const std::filesystem::path& directory, BusyWait busyWait) {
     const std::string path = (directory / kStoreFileName).string();
     const int opened =
         sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -266,7 +266,7 @@ RecordStore::RecordStore(const std::filesystem::path& directory) {
         close();
         return;
     }
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db_, busyWait == BusyWait::Timeout ? kBusyTimeoutMs : 0);
     // Sorting and grouping stay in memory, so nothing is written outside the directory; the
     // probe reads the file's header, so a file that is not a database is found here, untouched.
     if (sqlite3_exec(db_, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr) != SQLITE_OK ||

@@ -91,9 +91,14 @@ struct StoredClientId {
 // line with SQLite's message; stored values never appear in the log.
 class RecordStore {
   public:
+    // How long a statement waits for a file another connection holds locked: a short while
+    // (the busy timeout), or not at all.
+    enum class BusyWait { Timeout, None };
+
     // Opens, creating it when missing, `kStoreFileName` in `directory`. The directory itself
     // is never created.
-    explicit RecordStore(const std::filesystem::path& directory);
+    explicit RecordStore(const std::filesystem::path& directory,
+                         BusyWait busyWait = BusyWait::Timeout);
     ~RecordStore();
     RecordStore(RecordStore&& other) noexcept;
     RecordStore& operator=(RecordStore&& other) noexcept;

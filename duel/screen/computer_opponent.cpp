@@ -10,12 +10,12 @@ constexpr double kEndDim = 0.75;
 constexpr TimeMs kEndDimMs = 6000;
 } // namespace
 
-ComputerOpponent::ComputerOpponent(rules::AiSkill skill, int stage, std::filesystem::path documents)
-    : skill_(skill), stage_(stage), documents_(std::move(documents)) {}
+ComputerOpponent::ComputerOpponent(rules::AiSkill skill, int stage, RecordKeeper& keeper)
+    : skill_(skill), stage_(stage), keeper_(keeper) {}
 
 void ComputerOpponent::attach(DuelControl& control) {
     OpponentSource::attach(control);
-    records_.emplace(documents_);
+    records_.emplace(keeper_.open());
     // Tables the title screen has not made yet (a duel started straight from a script) are
     // made here, so the duel's row is not lost.
     records_->createTables();
@@ -40,8 +40,8 @@ void ComputerOpponent::duelDecided(const DuelResult& result) {
     played.enemyCharacter = state.enemy.character;
     played.stage = stage_;
     played.difficulty = skill_.difficulty;
-    const std::string next =
-        recordSinglePlayerDuel(duel().cache(), *records_, played, result.victory, result.scores);
+    const std::string next = recordSinglePlayerDuel(duel().cache(), keeper_, *records_, played,
+                                                    result.victory, result.scores);
     duel().fadeEndLayer(kEndDim, kEndDimMs, [this, next] { duel().leaveTo(next); });
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/record_keeper.h"
 #include "duel/rules/opponent_ai.h"
 #include "duel/screen/opponent_source.h"
 #include "duel/screen/single_player_end.h"
 #include "store/record_store.h"
 
-#include <filesystem>
 #include <optional>
 
 namespace tov::duel {
@@ -15,7 +15,7 @@ namespace tov::duel {
 class ComputerOpponent : public OpponentSource {
   public:
     // `stage`: the stage the duel is played on, as its record and the story's progress take it.
-    ComputerOpponent(rules::AiSkill skill, int stage, std::filesystem::path documents);
+    ComputerOpponent(rules::AiSkill skill, int stage, RecordKeeper& keeper);
 
     void attach(DuelControl& duel) override;
     void opponentTurn() override;
@@ -26,7 +26,7 @@ class ComputerOpponent : public OpponentSource {
   private:
     rules::AiSkill skill_;
     int stage_;
-    std::filesystem::path documents_;
+    RecordKeeper& keeper_;
     std::optional<store::RecordStore> records_;
     std::optional<rules::AiTurn> lastTurn_;
 };

@@ -1,12 +1,14 @@
 #include "duel/screen/single_player_end.h"
 
 #include "app/cache_fields.h"
+#include "app/record_keeper.h"
 #include "app/scene_names.h"
 #include "app/tovcache.h"
 #include "store/record_store.h"
 
 #include <climits>
 #include <utility>
+#include <vector>
 
 namespace tov::duel {
 
@@ -35,12 +37,12 @@ store::DuelRecord recordOf(const SinglePlayerDuel& duel, const std::string& game
 }
 } // namespace
 
-std::string recordSinglePlayerDuel(TovCache& cache, store::RecordStore& records,
-                                   const SinglePlayerDuel& duel, bool victory,
-                                   const rules::FinalScores& scores) {
+std::string recordSinglePlayerDuel(TovCache& cache, RecordKeeper& keeper,
+                                   store::RecordStore& records, const SinglePlayerDuel& duel,
+                                   bool victory, const rules::FinalScores& scores) {
     if (field::gameMode.read(cache) != GameMode::Story) {
-        records.recordDuel(
-            recordOf(duel, field::text(GameMode::SingleBattle), duel.stage, victory, scores));
+        keeper.write(records, {recordOf(duel, field::text(GameMode::SingleBattle), duel.stage,
+                                        victory, scores)});
         return scenes::kSinglePlayerResults;
     }
     if (!victory) {
@@ -50,11 +52,12 @@ std::string recordSinglePlayerDuel(TovCache& cache, store::RecordStore& records,
     field::stage.write(cache, stage);
     field::enemyAi.write(cache, field::enemyAi.read(cache) + 1);
     if (stage > field::kStageCount) {
-        records.recordDuel(
-            recordOf(duel, field::text(GameMode::Story), field::kStageCount, true, scores));
+        std::vector<RecordKeeper::Row> rows{
+            recordOf(duel, field::text(GameMode::Story), field::kStageCount, true, scores)};
         if (duel.difficulty == kGuardian) {
-            records.recordAchievement(duel.timeStamp);
+            rows.push_back(AchievementRow{duel.timeStamp});
         }
+        keeper.write(records, std::move(rows));
     }
     return scenes::kSinglePlayerResults;
 }

@@ -8,8 +8,9 @@
 #include <string>
 
 namespace tov {
+class RecordKeeper;
 class TovCache;
-}
+} // namespace tov
 namespace tov::store {
 class RecordStore;
 }
@@ -27,11 +28,11 @@ struct SinglePlayerDuel {
 // Story victories advance `stage` (from the stage played) and `enemyai`; the sixth writes the
 // story's row (stage "6") and, at Guardian, the achievement with the same time stamp. A single
 // battle writes its row either way; a story defeat writes nothing. Returns the next scene:
-// `contscr` after a story defeat, `sprankscr` otherwise. A store that is not open loses the rows
-// and nothing else.
-std::string recordSinglePlayerDuel(TovCache& cache, store::RecordStore& records,
-                                   const SinglePlayerDuel& duel, bool victory,
-                                   const rules::FinalScores& scores);
+// `contscr` after a story defeat, `sprankscr` otherwise. The rows go through `keeper` into the
+// duel's store, and wait there for another try when the store refuses them.
+std::string recordSinglePlayerDuel(TovCache& cache, RecordKeeper& keeper,
+                                   store::RecordStore& records, const SinglePlayerDuel& duel,
+                                   bool victory, const rules::FinalScores& scores);
 
 // A victory's scores added to `smcombatScore`, `smspellScore`, `smcomboScore` and
 // `smtechniqueScore`; a total never grows past the largest int.

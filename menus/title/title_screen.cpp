@@ -93,7 +93,7 @@ class TitleScreen : public Screen {
     // text that no message should carry). Without a usable store the run keeps the one id it
     // drew first.
     void openStore() {
-        store_.emplace(device().documentsDir);
+        store_.emplace(app().records.open());
         store_->createTables();
         field::wonTheGame.write(cache(), store_->countAchievements() > 0);
         store::StoredClientId stored = store_->readClientId();

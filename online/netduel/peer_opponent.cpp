@@ -41,9 +41,9 @@ duel::DuelConfig networkedConfig(const TovCache& cache) {
 }
 
 PeerOpponent::PeerOpponent(const GameSettings& settings, Display& display, PeerLink peer,
-                           std::filesystem::path documents)
-    : settings_(settings), display_(display), peer_(std::move(peer)),
-      documents_(std::move(documents)), lockstep_(peer_.clientId, peer_.enemyId) {}
+                           RecordKeeper& keeper)
+    : settings_(settings), display_(display), peer_(std::move(peer)), keeper_(keeper),
+      lockstep_(peer_.clientId, peer_.enemyId) {}
 
 PeerOpponent::~PeerOpponent() {
     if (pollListener_)
@@ -52,7 +52,7 @@ PeerOpponent::~PeerOpponent() {
 
 void PeerOpponent::attach(duel::DuelControl& control) {
     OpponentSource::attach(control);
-    records_.emplace(documents_);
+    records_.emplace(keeper_.open());
     link_ = makeRelayLink(settings_);
     if (link_)
         pollListener_ = display_.addFrameListener([this] { link_->enterFrame(); });
@@ -189,7 +189,7 @@ void PeerOpponent::recordWhenBothScoresAreIn() {
     r.outcome.assign(1, ownResult_->victory ? 'V' : 'D');
     r.scores = {own.combat, own.spell, own.combo, own.technique};
     r.opponentScores = store::ScoreSet{theirs.combat, theirs.spell, theirs.combo, theirs.technique};
-    records_->recordDuel(r);
+    keeper_.write(*records_, {r});
 }
 
 void PeerOpponent::waitForOpponentScores() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/record_keeper.h"
 #include "app/settings.h"
 #include "duel/screen/duel_config.h"
 #include "duel/screen/opponent_source.h"
@@ -7,7 +8,6 @@
 #include "online/relaylink/relaylink.h"
 #include "store/record_store.h"
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,7 +31,7 @@ struct PeerLink {
 class PeerOpponent : public duel::OpponentSource {
   public:
     PeerOpponent(const GameSettings& settings, Display& display, PeerLink peer,
-                 std::filesystem::path documents);
+                 RecordKeeper& keeper);
     ~PeerOpponent() override;
 
     void attach(duel::DuelControl& duel) override;
@@ -57,7 +57,7 @@ class PeerOpponent : public duel::OpponentSource {
     const GameSettings& settings_;
     Display& display_;
     PeerLink peer_;
-    std::filesystem::path documents_;
+    RecordKeeper& keeper_;
 
     std::unique_ptr<relaylink::RelayLink> link_;
     uint64_t pollListener_ = 0;

@@ -44,7 +44,7 @@ class StatisticsScreen final : public ResultsScreen {
   protected:
     void build() override {
         discardOthers();
-        store_.emplace(device().documentsDir);
+        store_.emplace(app().records.open());
         nextSound_ = loadSound(assets::sounds::uiCardSel());
         prevSound_ = loadSound(assets::sounds::uiCardDesel());
         buttonSound_ = loadSound(assets::sounds::uiMenuSel());

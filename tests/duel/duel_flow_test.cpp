@@ -5,6 +5,7 @@
 #include "tests/store/raw_database.h"
 
 #include <functional>
+#include <memory>
 
 namespace tov::test {
 namespace {
@@ -40,6 +41,19 @@ class WholeDuel : public DuelTest {
             }
         }
     }
+    // The player (character 3, 85 health) deals 15 a turn with three damage 5 cards, a combo
+    // every other turn (15, 23, 15, ...); the opponent (94 health) plays three damage 1 cards.
+    // The sixth player turn strikes it down.
+    void queueSixStrongTurns() {
+        for (int turn = 1; turn <= 6; ++turn) {
+            queueHand({5, 5, 5, 1, 1});
+            queueThrow();
+            if (turn < 6) {
+                queueAiTurn({1, 1, 1, 1, 1});
+                queueThrow();
+            }
+        }
+    }
     void expectLeavesAt(TimeMs when, const std::string& scene) {
         game.advance(when - 1 - now());
         EXPECT_EQ(game.scene(), "spgamescreen");
@@ -60,21 +74,11 @@ struct VictoryCase {
 
 class Victory : public WholeDuel, public ::testing::WithParamInterface<VictoryCase> {};
 
-// The player (character 3, 85 health) deals 15 a turn with three damage 5 cards, a combo every
-// other turn (15, 23, 15, ...); the opponent (94 health) plays three damage 1 cards. The sixth
-// player turn strikes it down.
 TEST_P(Victory, SixStrongTurnsWinScoreRecordAndLeaveForTheResults) {
     const VictoryCase& c = GetParam();
     startDuel(c.setup);
     const std::string created = "0615261200";
-    for (int turn = 1; turn <= 6; ++turn) {
-        queueHand({5, 5, 5, 1, 1});
-        queueThrow();
-        if (turn < 6) {
-            queueAiTurn({1, 1, 1, 1, 1});
-            queueThrow();
-        }
-    }
+    queueSixStrongTurns();
     for (int turn = 1; turn <= 6; ++turn) {
         SCOPED_TRACE(turn);
         playTurn({1, 2, 3});
@@ -164,6 +168,24 @@ INSTANTIATE_TEST_SUITE_P(
             true,
             7}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Another program holds the store locked past the busy timeout as the story's last duel ends:
+// the game goes on to the results, and the duel's rows go in once the lock is gone, each once.
+TEST_F(WholeDuel, RowsTheLockedStoreRefusedAreWrittenOnceItIsFree) {
+    startDuel({.player = 3, .enemy = 5, .stage = 6, .difficulty = 1, .story = true, .enemyai = 6});
+    queueSixStrongTurns();
+    auto lock = std::make_unique<tov::testing::RawDatabase>(game.dataDir() / store::kStoreFileName);
+    lock->exec("BEGIN EXCLUSIVE");
+    for (int turn = 1; turn <= 6; ++turn)
+        playTurn({1, 2, 3});
+    ASSERT_TRUE(waitFor([&] { return hp("enemy") == 0; }, 10000));
+    expectLeavesAt(now() + 2000 + 1750 + 6000, "sprankscr");
+    game.advance(10000);
+    lock.reset();
+    game.advance(60000);
+    EXPECT_EQ(rows("chronicles").size(), 1u);
+    EXPECT_EQ(rows("achieve").size(), 1u);
+}
 
 // --- defeats --------------------------------------------------------------------------------
 

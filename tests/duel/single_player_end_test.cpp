@@ -1,5 +1,6 @@
 #include "duel/screen/single_player_end.h"
 
+#include "app/record_keeper.h"
 #include "app/tovcache.h"
 #include "store/record_store.h"
 #include "tests/store/raw_database.h"
@@ -31,8 +32,11 @@ class SinglePlayerEnd : public ::testing::Test {
     std::string finish(const SinglePlayerDuel& d, bool victory) {
         store::RecordStore records(folder->path());
         records.createTables();
-        return recordSinglePlayerDuel(cache, records, d, victory, scores);
+        return recordSinglePlayerDuel(cache, keeper, records, d, victory, scores);
     }
+    Scheduler clock;
+    const std::string documents = folder->path().string();
+    RecordKeeper keeper{clock, documents};
     std::vector<Row> rows(const char* table) {
         testing::RawDatabase db(folder->path() / store::kStoreFileName);
         return db.query(std::string("SELECT * FROM ") + table);
@@ -164,12 +168,17 @@ TEST_F(SinglePlayerEnd, TheSixthStoryVictoryWritesTheStoryRowAndAtGuardianTheAch
     }
 }
 
-TEST_F(SinglePlayerEnd, AStoreThatCannotBeOpenedLosesTheRowAndNothingElse) {
+TEST_F(SinglePlayerEnd, RowsAStoreThatCannotBeOpenedRefusesWaitForAnotherTry) {
     mode("Story", 6, 6);
     store::RecordStore closed(folder->path() / "missing" / "folder");
     ASSERT_FALSE(closed.isOpen());
-    EXPECT_EQ(recordSinglePlayerDuel(cache, closed, duel(6, 1), true, scores), "sprankscr");
+    EXPECT_EQ(recordSinglePlayerDuel(cache, keeper, closed, duel(6, 1), true, scores), "sprankscr");
     EXPECT_EQ(cache.getInt("stage"), 7);
+    EXPECT_EQ(keeper.pending(), 2u);
+    clock.advanceTo(RecordKeeper::kRetryDelaysMs[0]);
+    EXPECT_EQ(keeper.pending(), 0u) << "the keeper's own try opens the store in the folder";
+    EXPECT_EQ(rows("chronicles").size(), 1u);
+    EXPECT_EQ(rows("achieve").size(), 1u);
 }
 
 } // namespace
