@@ -138,7 +138,7 @@ void textLeft(cairo_t* cr, const std::string& s, double x, double cy, const Text
 }
 
 double paragraph(cairo_t* cr, const std::string& s, double x, double y, double width,
-                 const TextStyle& st, double lineGap) {
+                 const TextStyle& st, double lineGap, bool centred) {
     selectFont(cr, st);
     std::istringstream in(s);
     std::vector<std::string> lines;
@@ -157,7 +157,7 @@ double paragraph(cairo_t* cr, const std::string& s, double x, double y, double w
     const double step = st.size * lineGap;
     double cy = y + st.size * 0.5;
     for (const auto& l : lines) {
-        drawRun(cr, l, x, cy, st, 1);
+        drawRun(cr, l, centred ? x + (width - runWidth(cr, l)) / 2 : x, cy, st, 1);
         cy += step;
     }
     return cy - st.size * 0.5;
@@ -210,6 +210,20 @@ void light(cairo_t* cr, double x, double y, double r0, double r1, Rgb inner, dou
     cairo_set_source(cr, g);
     cairo_paint(cr);
     cairo_pattern_destroy(g);
+}
+
+void softGlow(cairo_t* cr, double cx, double cy, double rx, double ry, Rgb c, double alpha) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
+    cairo_pattern_add_color_stop_rgba(g, 0, c.r, c.g, c.b, alpha);
+    cairo_pattern_add_color_stop_rgba(g, 1, c.r, c.g, c.b, 0);
+    cairo_set_source(cr, g);
+    circle(cr, 0, 0, 1);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    cairo_restore(cr);
 }
 
 void forEachFrame(cairo_t* cr, const Asset& sheet,

@@ -80,8 +80,9 @@ void text(cairo_t* cr, const std::string& s, double cx, double cy, const TextSty
 // Left-aligned at x, baseline-centred on cy.
 void textLeft(cairo_t* cr, const std::string& s, double x, double cy, const TextStyle& style);
 // Wrapped into lines no wider than width, starting at the top y; returns the y after the last.
+// Lines start at x, or are centred in the width.
 double paragraph(cairo_t* cr, const std::string& s, double x, double y, double width,
-                 const TextStyle& style, double lineGap = 1.25);
+                 const TextStyle& style, double lineGap = 1.25, bool centred = false);
 
 // A parchment panel with a wooden frame.
 void panel(cairo_t* cr, double x, double y, double w, double h, Rgb face = palette::parchment);
@@ -93,6 +94,9 @@ void arrow(cairo_t* cr, double cx, double cy, double len, double head, bool left
 // Light falling off from (x, y): the inner colour at radius r0 fading to nothing at r1.
 void light(cairo_t* cr, double x, double y, double r0, double r1, Rgb inner, double alpha,
            Rgb outer);
+
+// An oval of light, the colour at alpha in the middle fading to nothing at its rim (rx, ry).
+void softGlow(cairo_t* cr, double cx, double cy, double rx, double ry, Rgb c, double alpha);
 
 // Runs draw once per frame of a sheet, translated and clipped to the frame's cell.
 // Frames are numbered from 1, row by row from the top left.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace tov::assetgen {
@@ -29,6 +30,7 @@ struct Outcome {
     std::string error;
     bool placeholder = false;
     SurfacePtr thumb;
+    std::optional<SoundLevel> level;
 };
 
 void writeFile(const fs::path& path, const void* data, size_t size, std::string& error) {
@@ -103,6 +105,9 @@ Outcome makeSound(const Asset& asset, const SynthTable& synths, const Options& o
         s = placeholderSound();
         o.placeholder = true;
     }
+    o.level = SoundLevel{asset.path, double(s.size()) / kSampleRate, levelOf(s)};
+    if (const std::string why = outsideBand(o.level->level); !why.empty())
+        o.error = asset.path + ": " + why;
     if (!opt.outDir.empty()) {
         const auto wav = encodeWav(s);
         writeFile(fs::path(opt.outDir) / asset.path, wav.data(), wav.size(), o.error);
@@ -208,6 +213,8 @@ Report generate(const std::vector<Asset>& entries, const Options& opt) {
         (jobs[i]->kind == AssetKind::Sound ? r.sounds : r.pictures)++;
         if (outcomes[i].placeholder)
             r.placeholders.push_back(jobs[i]->path);
+        if (outcomes[i].level)
+            r.levels.push_back(*outcomes[i].level);
         if (!outcomes[i].error.empty())
             r.errors.push_back(outcomes[i].error);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assetgen/sounds.h"
 #include "engine/assets/asset.h"
 
 #include <string>
@@ -14,11 +15,18 @@ struct Options {
     unsigned threads = 0;     // 0: one per core, at least two
 };
 
+struct SoundLevel {
+    std::string path;
+    double seconds = 0;
+    Level level;
+};
+
 struct Report {
     int pictures = 0;
     int sounds = 0;
+    std::vector<SoundLevel> levels;        // of every sound made, in the catalogue's order
     std::vector<std::string> placeholders; // pictures or sounds drawn without their own maker
-    std::vector<std::string> errors;       // files that could not be written
+    std::vector<std::string> errors; // files that could not be written, sounds out of the band
     double seconds = 0;
 };
 

@@ -1,4 +1,4 @@
-// tov-assetgen OUTDIR [--contact-sheet FILE.png] [--only TEXT] [--threads N]
+// tov-assetgen OUTDIR [--contact-sheet FILE.png] [--only TEXT] [--threads N] [--levels]
 // Draws every picture and synthesises every sound of the catalogue into OUTDIR.
 
 #include "app/catalogue/catalogue.h"
@@ -15,11 +15,13 @@ int usage(const char* why) {
     std::fprintf(stderr,
                  "tov-assetgen: %s\n"
                  "usage: tov-assetgen [OUTDIR] [--contact-sheet FILE.png] [--only TEXT] "
-                 "[--threads N]\n"
+                 "[--threads N] [--levels]\n"
                  "  OUTDIR            write every picture (OUTDIR/cooked/...) and sound\n"
                  "  --contact-sheet   one PNG with every picture scaled down and named\n"
                  "  --only TEXT       only the entries whose path contains TEXT\n"
-                 "  --threads N       worker threads (default: one per core, at least 2)\n",
+                 "  --threads N       worker threads (default: one per core, at least 2)\n"
+                 "  --levels          print each sound's length, RMS and peak (every sound must\n"
+                 "                    keep to one band of loudness, or the run fails)\n",
                  why);
     return 2;
 }
@@ -28,6 +30,7 @@ int usage(const char* why) {
 
 int main(int argc, char** argv) {
     tov::assetgen::Options opt;
+    bool levels = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](const char* flag) -> const char* {
@@ -50,6 +53,8 @@ int main(int argc, char** argv) {
             if (!v)
                 return 2;
             opt.only = v;
+        } else if (a == "--levels") {
+            levels = true;
         } else if (a == "--threads") {
             const char* v = value("--threads");
             if (!v)
@@ -71,6 +76,12 @@ int main(int argc, char** argv) {
         return usage("give an output folder, a contact sheet, or both");
 
     const auto report = tov::assetgen::generate(tov::assets::all(), opt);
+    if (levels) {
+        std::printf("%-36s %8s %6s %6s\n", "sound", "seconds", "RMS", "peak");
+        for (const auto& l : report.levels)
+            std::printf("%-36s %8.2f %6.3f %6.3f\n", l.path.c_str(), l.seconds, l.level.rms,
+                        l.level.peak);
+    }
     for (const auto& e : report.errors)
         tov::log::error("assetgen", e);
     for (const auto& p : report.placeholders)

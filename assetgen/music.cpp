@@ -94,7 +94,7 @@ class Score {
   public:
     explicit Score(const Piece& p)
         : p_(p), beat_(60.0 / p.bpm),
-          out_(synth::samplesFor(p.bars * p.beatsPerBar * beat_), 0.0f) {}
+          out_(synth::samplesFor(totalBars(p) * p.beatsPerBar * beat_), 0.0f) {}
 
     double midi(int degree, int octaveShift) const {
         const auto& scale = scaleOf(p_.mode);
@@ -146,45 +146,82 @@ class Score {
     Samples out_;
 };
 
-int chordAt(const Piece& p, int bar) {
-    return p.chords[static_cast<size_t>(bar) % p.chords.size()];
+// One run of bars with its own chords and voices: the main section, the bridge, the return.
+struct Section {
+    int from, bars; // in bars from the start of the piece
+    const std::vector<int>* chords;
+    bool bridge, closing; // closing: the piece's last section, ending on the tonic
+};
+
+std::vector<Section> sections(const Piece& p) {
+    if (p.bridgeBars <= 0 || p.bridge.empty())
+        return {{0, p.bars, &p.chords, false, true}};
+    return {{0, p.bars, &p.chords, false, false},
+            {p.bars, p.bridgeBars, &p.bridge, true, false},
+            {p.bars + p.bridgeBars, p.bars, &p.chords, false, true}};
 }
 
-void melody(const Piece& p, Score& score) {
-    const int phrases = p.bars / kPhraseBars;
+const Section& sectionAt(const std::vector<Section>& all, int bar) {
+    for (const Section& s : all)
+        if (bar < s.from + s.bars)
+            return s;
+    return all.back();
+}
+
+int chordAt(const std::vector<Section>& all, int bar) {
+    const Section& s = sectionAt(all, bar);
+    return (*s.chords)[static_cast<size_t>(bar - s.from) % s.chords->size()];
+}
+
+void sectionMelody(const Piece& p, const std::vector<Section>& all, const Section& sec,
+                   Score& score) {
+    const int phrases = sec.bars / kPhraseBars;
+    // The bridge has its own tune, a little higher, led by the second voice.
+    const uint64_t tune = sec.bridge ? p.seed * 131 + 7 : p.seed;
+    const Lead lead = sec.bridge ? p.second : p.lead, answer = sec.bridge ? p.lead : p.second;
     for (int ph = 0; ph < phrases; ++ph) {
+        const int firstBar = sec.from + ph * kPhraseBars;
         std::vector<int> chords;
         for (int b = 0; b < kPhraseBars; ++b)
-            chords.push_back(chordAt(p, ph * kPhraseBars + b));
+            chords.push_back(chordAt(all, firstBar + b));
         // A plain form: the opening phrase, contrasting middle phrases a little higher, and
-        // the opening again with a closing cadence.
+        // the opening again, closing on the tonic at the end of the piece.
         const bool first = ph == 0, last = ph == phrases - 1;
-        const uint64_t seed = (first || last) ? p.seed : p.seed * 31 + static_cast<uint64_t>(ph);
-        const int lowest = (first || last) ? 7 : 9;
-        auto line = phrase(p, chords, seed, lowest, last);
+        const uint64_t seed = (first || last) ? tune : tune * 31 + static_cast<uint64_t>(ph);
+        const int home = sec.bridge ? 9 : 7;
+        const int lowest = (first || last) ? home : home + 2;
+        auto line = phrase(p, chords, seed, lowest, last && sec.closing);
         if (last && phrases > 1) {
             // Same opening as the first phrase, own ending.
-            const auto opening = phrase(p, chords, p.seed, 7, false);
+            const auto opening = phrase(p, chords, tune, home, false);
             for (size_t i = 0; i < line.size() && i < opening.size(); ++i)
                 if (opening[i].start < 2 * p.beatsPerBar)
                     line[i] = opening[i];
         }
-        const double offset = ph * kPhraseBars * p.beatsPerBar;
-        uint64_t noteSeed = p.seed * 1000 + static_cast<uint64_t>(ph) * 100;
+        const double offset = firstBar * p.beatsPerBar;
+        uint64_t noteSeed = tune * 1000 + static_cast<uint64_t>(firstBar) * 100;
         for (const Note& n : line) {
-            score.play(p.lead, score.midi(n.degree, 0), offset + n.start, n.beats, 1.0, ++noteSeed);
-            // In the middle the second voice follows a third below.
-            if (!first && !last)
-                score.play(p.second, score.midi(n.degree - 2, 0), offset + n.start, n.beats, 0.45,
+            score.play(lead, score.midi(n.degree, 0), offset + n.start, n.beats, 1.0, ++noteSeed);
+            // In the middle, and all through the bridge, the other voice follows a third below.
+            if (sec.bridge || (!first && !last))
+                score.play(answer, score.midi(n.degree - 2, 0), offset + n.start, n.beats, 0.45,
                            ++noteSeed);
         }
     }
 }
 
+void melody(const Piece& p, Score& score) {
+    const auto all = sections(p);
+    for (const Section& sec : all)
+        sectionMelody(p, all, sec, score);
+}
+
 void accompaniment(const Piece& p, Score& score) {
+    const auto all = sections(p);
     uint64_t seed = p.seed * 7919;
-    for (int bar = 0; bar < p.bars; ++bar) {
-        const int c = chordAt(p, bar);
+    for (int bar = 0; bar < totalBars(p); ++bar) {
+        const int c = chordAt(all, bar);
+        const bool bridge = sectionAt(all, bar).bridge;
         const double at = bar * p.beatsPerBar;
         // Bass: root on the first beat, the fifth later in the bar.
         const double half = 2;
@@ -199,7 +236,7 @@ void accompaniment(const Piece& p, Score& score) {
             // Broken chords in eighths; each piece picks its own figure.
             static constexpr std::array<std::array<int, 6>, 3> kFigures{
                 {{0, 2, 4, 7, 4, 2}, {0, 4, 2, 4, 7, 4}, {0, 4, 7, 9, 7, 4}}};
-            const auto& figure = kFigures[p.seed % kFigures.size()];
+            const auto& figure = kFigures[(p.seed + (bridge ? 1 : 0)) % kFigures.size()];
             for (int e = 0; e < p.beatsPerBar * 2; ++e)
                 score.play(Lead::Lute, score.midi(c + figure[static_cast<size_t>(e) % 6], -1),
                            at + e * 0.5, 1.5, 0.22 * p.arpeggio, ++seed);
@@ -213,23 +250,29 @@ void accompaniment(const Piece& p, Score& score) {
                 t.env = {0.3, 0.2, 0.8, 0.4};
                 score.put(synth::tone(t), at, 0.07 * p.pad);
             }
-        if (p.drums > 0)
+        // The bridge drops the drums back a little.
+        const double drums = p.drums * (bridge ? 0.6 : 1.0);
+        if (drums > 0)
             for (int b = 0; b < p.beatsPerBar; ++b) {
                 const bool down = b == 0 || (p.beatsPerBar == 4 && b == 2);
                 score.put(synth::drum(down ? 85 : 170, down ? 0.35 : 0.15, ++seed), at + b,
-                          (down ? 0.6 : 0.3) * p.drums);
+                          (down ? 0.6 : 0.3) * drums);
                 synth::Noise shaker;
                 shaker.seconds = 0.06;
                 shaker.env = {0.003, 0.03, 0.2, 0.02};
                 shaker.cutoffFrom = shaker.cutoffTo = 9000;
                 shaker.highpass = 4000;
                 shaker.seed = ++seed;
-                score.put(synth::noise(shaker), at + b + 0.5, 0.12 * p.drums);
+                score.put(synth::noise(shaker), at + b + 0.5, 0.12 * drums);
             }
     }
 }
 
 } // namespace
+
+int totalBars(const Piece& p) {
+    return p.bridgeBars > 0 && !p.bridge.empty() ? 2 * p.bars + p.bridgeBars : p.bars;
+}
 
 Samples render(const Piece& p) {
     Score score(p);

@@ -19,15 +19,22 @@ struct Piece {
     double bpm = 120;
     int beatsPerBar = 4;
     std::vector<int> chords; // one scale degree (0-based) per bar; the piece repeats them
-    int bars = 8;            // total bars; a multiple of chords.size()
+    int bars = 8;            // bars of the main section; a multiple of 4 and of chords.size()
+    // The second section, played between the main section and its return: its own chords (in
+    // the same key), the voices trading places. No bridge bars: the main section alone.
+    std::vector<int> bridge;
+    int bridgeBars = 0;
     Lead lead = Lead::Flute;
-    Lead second = Lead::Lute; // answers the melody an octave below in the second half
+    Lead second = Lead::Lute; // answers the melody a third below, and leads the second section
     double drums = 1;         // 0: none
     double arpeggio = 1;      // harp-like broken chords
     double pad = 0.5;         // held chords
     uint64_t seed = 1;        // shapes the melody
     bool loop = true;         // tails wrap to the start so the join is seamless
 };
+
+// Bars in all: the main section, then with a bridge the bridge and the main section again.
+int totalBars(const Piece& p);
 
 // The rendered piece: a whole number of bars, beginning and ending at rest.
 Samples render(const Piece& p);

@@ -167,7 +167,12 @@ void bannerWord(cairo_t* cr, double w, double h, const std::string& word, double
     cairo_translate(cr, w / 2, h / 2);
     const double sc = 0.3 + 0.7 * clamp01(grow) + 0.12 * std::sin(clamp01(grow) * M_PI);
     cairo_scale(cr, sc, sc);
-    star(cr, 0, 0, w * 0.48, w * 0.3, 14);
+    // The burst is flattened to the frame's height, so its points stay inside the frame.
+    const double outer = w / 2 - 6;
+    cairo_save(cr);
+    cairo_scale(cr, 1, (h / 2 - 6) / outer);
+    star(cr, 0, 0, outer, outer * 0.62, 14);
+    cairo_restore(cr);
     fillOutlined(cr, burst, 3);
     TextStyle st;
     st.size = size;
@@ -322,10 +327,14 @@ void paintHealthFrameShielded(cairo_t* cr, const Asset& s) {
 void paintSpellPointBar(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         const int filled = f == 4 ? 3 : f - 1;
-        roundedRect(cr, 1.5, 1.5, w - 3, h - 3, 6);
+        // The heart stands over the bar's inner end (to x 69 on the stage, the bar starting at
+        // 1): the plate tucks under it and the segments start clear of it.
+        constexpr double kPlateFrom = 44, kSegmentsFrom = 73;
+        roundedRect(cr, kPlateFrom, 1.5, w - 1.5 - kPlateFrom, h - 3, 6);
         fillOutlined(cr, hex(0x2a1a30), 2);
+        const double step = (w - 6 - kSegmentsFrom) / 3.0;
         for (int i = 0; i < 3; ++i) {
-            const double x = 6 + i * (w - 12) / 3.0, sw = (w - 12) / 3.0 - 4;
+            const double x = kSegmentsFrom + i * step, sw = step - 4;
             roundedRect(cr, x, 4.5, sw, h - 9, 3);
             const Rgb c = i < filled ? (f == 4 ? hex(0xfff27a) : yellow) : hex(0x4a3a50);
             fillOutlined(cr, c, 1.5);
@@ -380,17 +389,19 @@ void paintHealEffect(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         const double t = (f - 1) / 11.0;
         const double fade = f > 9 ? (12 - f) / 3.0 : 1.0;
-        setColour(cr, green, 0.25 * fade);
-        ellipse(cr, w / 2, h - 14, w / 2 - 2, 10);
-        cairo_fill(cr);
+        softGlow(cr, w / 2, h - 16, w / 2 - 4, 10, green, 0.35 * fade);
         Rng rng(7);
+        // Crosses rise from the glow and fade out before the top of the frame.
+        constexpr double kReach = 9;
         for (int i = 0; i < 7; ++i) {
-            const double x = rng.range(10, w - 10), speed = rng.range(0.6, 1.0);
-            const double y = h - 10 - std::fmod(t * speed * (h - 10) + rng.range(0, h), h - 10);
+            const double x = rng.range(kReach + 2, w - kReach - 2), speed = rng.range(0.6, 1.0);
+            const double span = h - 2 * kReach - 4;
+            const double y =
+                h - kReach - 2 - std::fmod(t * speed * span + rng.range(0, span), span);
             cairo_push_group(cr);
             crossIcon(cr, x, y, rng.range(0.25, 0.4), i % 2 ? green : hex(0x9af08a));
             cairo_pop_group_to_source(cr);
-            cairo_paint_with_alpha(cr, fade);
+            cairo_paint_with_alpha(cr, fade * clamp01((y - kReach - 2) / 24));
         }
     });
 }
@@ -398,7 +409,7 @@ void paintHealEffect(cairo_t* cr, const Asset& s) {
 void paintShieldEffect(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         const double grow = clamp01(f / 4.0), fade = f > 7 ? (11 - f) / 4.0 : 1.0;
-        ellipse(cr, w / 2, h / 2, (w / 2 - 4) * grow, (h / 2 - 4) * grow);
+        ellipse(cr, w / 2, h / 2, (w / 2 - 8) * grow, (h / 2 - 8) * grow);
         setColour(cr, hex(0x6ab0ff), 0.35 * fade);
         cairo_fill_preserve(cr);
         setColour(cr, hex(0xbfe0ff), 0.9 * fade);
@@ -422,10 +433,13 @@ void paintShieldEffect(cairo_t* cr, const Asset& s) {
 void paintSpellPointEffect(cairo_t* cr, const Asset& s) {
     forEachFrame(cr, s, [&](int f, double w, double h) {
         const double t = (f - 1) / 6.0;
-        const double y = h - 24 - t * (h - 50);
+        const double y = h - 30 - t * (h - 60);
+        // The trail thins out before it reaches the bottom of the frame.
         for (int i = 0; i < 5; ++i) {
-            setColour(cr, yellow, 0.15 * (5 - i) * (1 - t * 0.5));
-            circle(cr, w / 2, y + i * 12, 8 - i);
+            const double ty = y + i * 12, r = 8 - i;
+            const double room = clamp01((h - 3 - ty - r) / 10);
+            setColour(cr, yellow, 0.15 * (5 - i) * (1 - t * 0.5) * room);
+            circle(cr, w / 2, ty, r);
             cairo_fill(cr);
         }
         orbIcon(cr, w / 2, y, 10 + 4 * std::sin(t * M_PI), yellow);

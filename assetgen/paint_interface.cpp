@@ -349,21 +349,25 @@ void paintRankNumbers(cairo_t* cr, const Asset& s) {
     });
 }
 
+// Shown at (400, 265) over the result and statistics screens while they are captured, where a
+// medal's laurel reaches to x 396 on the stage: the mark keeps to the part right of it.
 void paintWatermark(cairo_t* cr, const Asset& s) {
-    roundedRect(cr, 2, 2, s.width - 4, s.height - 4, 10);
+    constexpr double kFrom = 74; // x 399 on the stage
+    const double w = s.width - kFrom - 2, cx = kFrom + w / 2;
+    roundedRect(cr, kFrom, 2, w, s.height - 4, 8);
     setColour(cr, ink, 0.55);
     cairo_fill(cr);
     TextStyle st;
-    st.size = 15;
+    st.size = 12;
     st.font = Font::Serif;
     st.fill = gold;
     st.outline = 0;
-    st.maxWidth = s.width - 16;
-    text(cr, "Tides of Valor", s.width / 2.0, s.height / 2.0 - 6, st);
-    st.size = 9;
+    st.maxWidth = w - 6;
+    text(cr, "Tides of Valor", cx, s.height / 2.0 - 6, st);
+    st.size = 8;
     st.fill = parchment;
     st.font = Font::Sans;
-    text(cr, "Clash of the Mystics", s.width / 2.0, s.height / 2.0 + 10, st);
+    text(cr, "Clash of the Mystics", cx, s.height / 2.0 + 8, st);
 }
 
 // A speech bubble whose three dots light up in turn.

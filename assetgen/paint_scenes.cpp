@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace tov::assetgen {
@@ -155,8 +157,14 @@ void stageSelectPage(cairo_t* cr, int stage) {
     paintTavern(cr, 1);
     veil(cr, 0.45);
     heading(cr, "Choose the Stage");
-    panel(cr, 12, 64, 270, 176, darkWood);
-    stagePreview(cr, stage, 22, 74, 0.52);
+    // The preview sits inside the frame's inner face with a margin all round, so its wooden
+    // border shows on every side.
+    constexpr double kFrameX = 12, kFrameY = 64, kFrameW = 270, kFrameH = 176, kInset = 10;
+    panel(cr, kFrameX, kFrameY, kFrameW, kFrameH, darkWood);
+    const double scale =
+        std::min((kFrameW - 2 * kInset) / kStageW, (kFrameH - 2 * kInset) / kStageH);
+    stagePreview(cr, stage, kFrameX + (kFrameW - kStageW * scale) / 2,
+                 kFrameY + (kFrameH - kStageH * scale) / 2, scale);
     panel(cr, 292, 64, 178, 176, hex(0x3a2418));
     text(cr, "Stage " + std::to_string(stage), 381, 90, style(16, parchment));
     text(cr, stageInfo(stage).name, 381, 118, style(17, gold, Font::Serif, 158));
@@ -272,60 +280,121 @@ void paintEclipse(cairo_t* cr, const Asset& s) {
     });
 }
 
+// The pose of frame f (1..38): character n has frames 4n-3 .. 4n, two of its first pose, at
+// rest (also its statistics portrait), and two of its second; n 10 is the unknown one.
+struct EndingPose {
+    int character;
+    Pose pose;
+};
+EndingPose endingPose(int f) {
+    const int n = (f + 3) / 4;
+    const int k = (f - 1) % 4;
+    const int character = n == 10 ? 5 : n;
+    Pose p = figurePose(character, k < 2 ? 1 + k : (character == 5 ? 15 : 13));
+    if (k == 3)
+        p.bob -= 2;
+    if (n == 10) {
+        p = figurePose(5, 1 + k % 2);
+        p.tint = hex(0x0a0a10);
+        p.tintAmount = 0.92;
+    }
+    return {character, p};
+}
+
+// Where a pose's two frames are drawn: one scale and place for both, so the figure does not
+// jump between them, and every arm and weapon inside the box. The statistics show the portrait
+// at x 90 with the mode label from x 129 on, so the box keeps clear of the frame's right part.
+struct Fit {
+    double x, ground, scale;
+};
+Fit fitEndingFigure(int firstFrame, double w, double h) {
+    constexpr double kLeft = 8, kRightClear = 16, kTop = 6, kBottom = 5, kLargest = 1.15;
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (int f = firstFrame; f < firstFrame + 2; ++f) {
+        // Drawn once on a scratch surface and measured by its visible pixels: the figure's
+        // layers are painted as groups, which a recording surface measures as unbounded.
+        constexpr int kRoomW = 400, kRoomH = 400, kOriginX = 200, kOriginY = 300;
+        cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kRoomW, kRoomH);
+        cairo_t* sc = cairo_create(scratch);
+        const EndingPose ep = endingPose(f);
+        drawFigure(sc, ep.character, ep.pose, kOriginX, kOriginY, 1);
+        cairo_destroy(sc);
+        cairo_surface_flush(scratch);
+        const unsigned char* data = cairo_image_surface_get_data(scratch);
+        const int stride = cairo_image_surface_get_stride(scratch);
+        for (int py = 0; py < kRoomH; ++py)
+            for (int px = 0; px < kRoomW; ++px) {
+                uint32_t pixel;
+                std::memcpy(&pixel, data + py * stride + px * 4, 4);
+                if ((pixel >> 24) == 0)
+                    continue;
+                x0 = std::min(x0, double(px - kOriginX));
+                y0 = std::min(y0, double(py - kOriginY));
+                x1 = std::max(x1, double(px + 1 - kOriginX));
+                y1 = std::max(y1, double(py + 1 - kOriginY));
+            }
+        cairo_surface_destroy(scratch);
+    }
+    const double boxW = w - kLeft - kRightClear, boxH = h - kTop - kBottom;
+    const double scale = std::min({kLargest, boxW / (x1 - x0), boxH / (y1 - y0)});
+    // Centred across the box, the lowest ink on the box's floor.
+    return {kLeft + boxW / 2 - (x0 + x1) / 2 * scale, h - kBottom - y1 * scale, scale};
+}
+
 void paintEndingFigures(cairo_t* cr, const Asset& s) {
+    std::array<Fit, 19> fits{}; // one per pair of frames
+    for (size_t pair = 0; pair < fits.size(); ++pair)
+        fits[pair] = fitEndingFigure(static_cast<int>(pair) * 2 + 1, s.frameW, s.frameH);
     forEachFrame(cr, s, [&](int f, double w, double h) {
         if (f > 38)
             return;
-        const int n = (f + 3) / 4; // character of frames 4n-3 .. 4n; 10 is the unknown one
-        const int k = (f - 1) % 4; // 0,1: first pose; 2,3: second pose
-        const int character = n == 10 ? 5 : n;
-        Pose p = figurePose(character, k < 2 ? 3 + k : (character == 5 ? 15 : 13));
-        if (k == 3)
-            p.bob -= 2;
-        if (n == 10) {
-            p = figurePose(5, 1 + k % 2);
-            p.tint = hex(0x0a0a10);
-            p.tintAmount = 0.92;
-        }
-        drawFigure(cr, character, p, w / 2, h - 6, 1.15);
+        const int n = (f + 3) / 4;
+        const EndingPose ep = endingPose(f);
+        const Fit& fit = fits[static_cast<size_t>(f - 1) / 2];
+        drawFigure(cr, ep.character, ep.pose, fit.x, fit.ground, fit.scale);
         if (n == 10)
             text(cr, "?", w / 2, h / 2, style(40, gold, Font::Serif));
     });
 }
 
+// The credits scroll up the stage's left part, clear of the next button at the lower right
+// (from x 336 on the stage; the picture starts at x 20): every line wraps inside the panel.
 void paintCredits(cairo_t* cr, const Asset& s) {
-    const double w = s.width;
-    roundedRect(cr, 4, 4, w - 8, s.height - 8, 16);
+    constexpr double kPanelX = 8, kPanelW = 300, kColumnX = 26, kColumnW = kPanelW - 36;
+    roundedRect(cr, kPanelX, 4, kPanelW, s.height - 8, 16);
     setColour(cr, ink, 0.72);
     cairo_fill(cr);
-    double y = 50;
-    text(cr, "Tides of Valor", w / 2, y, style(38, gold, Font::Serif, w - 40));
-    y += 36;
-    text(cr, "Clash of the Mystics", w / 2, y, style(18, parchment));
-    y += 30;
-    paragraph(cr, "A game of magical duels fought with cards, for one player or two.", 40, y,
-              w - 80, style(13, paper));
-    y += 60;
-    text(cr, "THE MYSTICS", w / 2, y, style(20, amber, Font::Serif));
-    y += 20;
+    auto centred = [&](const std::string& line, double y, const TextStyle& st) {
+        return paragraph(cr, line, kColumnX, y, kColumnW, st, 1.3, true);
+    };
+    double y = 24;
+    y = centred("Tides of Valor", y, style(34, gold, Font::Serif)) + 4;
+    y = centred("Clash of the Mystics", y, style(17, parchment)) + 12;
+    y = centred("A game of magical duels fought with cards, for one player or two.", y,
+                style(13, paper)) +
+        22;
+    y = centred("THE MYSTICS", y, style(20, amber, Font::Serif)) + 8;
     for (int n = 1; n <= rules::kCharacterCount; ++n) {
         const Look& l = lookOf(n);
-        drawFigure(cr, n, figurePose(n, 1), 70, y + 54, 0.5);
-        textLeft(cr, l.name, 110, y + 22, style(17, gold, Font::Serif));
-        textLeft(cr, l.title, 110, y + 42, style(12, parchment));
-        y += 52;
+        drawFigure(cr, n, figurePose(n, 1), kColumnX + 22, y + 50, 0.5);
+        textLeft(cr, l.name, kColumnX + 56, y + 18, style(17, gold, Font::Serif, kColumnW - 56));
+        paragraph(cr, l.title, kColumnX + 56, y + 31, kColumnW - 56, style(12, parchment));
+        y += 50;
     }
-    y += 30;
-    text(cr, "BUILT WITH", w / 2, y, style(20, amber, Font::Serif));
-    y += 30;
+    y += 22;
+    y = centred("MADE BY", y, style(20, amber, Font::Serif)) + 6;
+    for (const char* line :
+         {"The Tides of Valor studio: the rules, the duels and the code",
+          "Every picture drawn and every sound played by the studio's own tools"})
+        y = centred(line, y, style(13, paper)) + 6;
+    y += 16;
+    y = centred("BUILT WITH", y, style(20, amber, Font::Serif)) + 6;
     for (const char* lib :
          {"C++20", "SDL2, SDL_image, SDL_mixer and SDL_ttf", "cairo", "SQLite", "nlohmann/json",
-          "asio", "libcurl", "NATS", "GoogleTest and Google Benchmark", "DejaVu fonts"}) {
-        text(cr, lib, w / 2, y, style(14, paper));
-        y += 20;
-    }
-    y += 24;
-    text(cr, "Thank you for playing!", w / 2, y, style(20, gold, Font::Serif));
+          "asio", "libcurl", "NATS", "GoogleTest and Google Benchmark", "DejaVu fonts"})
+        y = centred(lib, y, style(14, paper)) + 2;
+    y += 20;
+    centred("Thank you for playing!", y, style(20, gold, Font::Serif));
 }
 
 // --- online rooms ---
@@ -340,6 +409,14 @@ void paintLobby(cairo_t* cr, const Asset&) {
     text(cr, "SEARCH", 120, 124, style(12, parchment));
     panel(cr, 236, 24, 230, 250, hex(0x2a1a12));
     text(cr, "NOTICE BOARD", 351, 42, style(13, gold));
+    // The challenge button below (at 380, 295) shares its "Share" art with the result screens;
+    // this caption says what it does here.
+    text(cr, "Invite a friend to a duel", 380, 246, style(12, gold, Font::Sans, 200));
+    cairo_save(cr);
+    cairo_translate(cr, 380, 261);
+    cairo_rotate(cr, M_PI / 2); // pointing down at the button
+    arrow(cr, 0, 0, 14, 6, false, gold);
+    cairo_restore(cr);
 }
 
 void paintRoomCode(cairo_t* cr, const Asset&) {

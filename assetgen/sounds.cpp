@@ -7,8 +7,10 @@
 #include "assetgen/synth.h"
 #include "duel/rules/roster.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 namespace tov::assetgen {
 
@@ -63,11 +65,13 @@ Samples arpeggio(std::initializer_list<double> notes, double step, double ring, 
 Samples uiOk() {
     return finish(arpeggio({76, 83}, 0.07, 0.35, true));
 }
+// A soft wooden "no": two falling notes that die away, at the level of the other clicks.
 Samples uiError() {
-    Samples s = tone(sweep(Wave::Square, 220, 200, 0.14, {0.005, 0.05, 0.7, 0.03}));
-    mix(s, tone(sweep(Wave::Square, 165, 150, 0.2, {0.005, 0.05, 0.7, 0.05})), 0.15);
-    lowpass(s, 1200);
-    return finish(s, 0.55);
+    Samples s = tone(sweep(Wave::Triangle, hz(64), hz(63), 0.13, {0.004, 0.05, 0.3, 0.05}));
+    mix(s, tone(sweep(Wave::Triangle, hz(59), hz(57), 0.2, {0.004, 0.07, 0.25, 0.08})), 0.12);
+    mix(s, pluck(hz(47), 0.3, 0.5, 7), 0, 0.6);
+    lowpass(s, 1600);
+    return finish(s, 0.5);
 }
 Samples uiCardDeal() {
     Samples s = noise(burst(0.12, 2000, 7000, {0.01, 0.05, 0.3, 0.05}, 11, 600));
@@ -325,11 +329,44 @@ music::Piece piece(int root, Mode mode, double bpm, int beats, std::vector<int> 
     return p;
 }
 
+// The loops play for minutes: each has a second section, and the main section returns after it.
+music::Piece withBridge(music::Piece p, std::vector<int> chords, int bars) {
+    p.bridge = std::move(chords);
+    p.bridgeBars = bars;
+    return p;
+}
+
 Synth musicOf(music::Piece p) {
     return [p] { return music::render(p); };
 }
 
 } // namespace
+
+Level levelOf(const Samples& s) {
+    Level l;
+    double sum = 0;
+    for (float v : s) {
+        sum += double(v) * v;
+        l.peak = std::max(l.peak, double(std::fabs(v)));
+    }
+    l.rms = s.empty() ? 0 : std::sqrt(sum / double(s.size()));
+    return l;
+}
+
+std::string outsideBand(const Level& l) {
+    auto figure = [](double v) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.3f", v);
+        return std::string(text);
+    };
+    if (l.rms < kQuietestRms)
+        return "RMS " + figure(l.rms) + " is below " + figure(kQuietestRms);
+    if (l.rms > kLoudestRms)
+        return "RMS " + figure(l.rms) + " is above " + figure(kLoudestRms);
+    if (l.peak > kHighestPeak + 1e-4) // a normalised peak lands a rounding above
+        return "peak " + figure(l.peak) + " is above " + figure(kHighestPeak);
+    return "";
+}
 
 SynthTable allSynths() {
     SynthTable t;
@@ -369,33 +406,58 @@ SynthTable allSynths() {
         add(sfx::attackSound(c), [c] { return attackSound(c); });
     }
 
-    // Stage music, one mood per stage; the title and the tavern are the warmest.
-    add(sfx::stageMusic(1),
-        musicOf(piece(57, Mode::Minor, 138, 4, {0, 5, 2, 6}, 12, Lead::Fiddle, Lead::Flute, 11)));
-    add(sfx::stageMusic(2),
-        musicOf(piece(52, Mode::Dorian, 126, 4, {0, 3, 0, 6}, 12, Lead::Flute, Lead::Lute, 12)));
-    add(sfx::stageMusic(3),
-        musicOf(piece(50, Mode::Minor, 150, 4, {0, 3, 6, 4}, 16, Lead::Fiddle, Lead::Bells, 13)));
-    add(sfx::stageMusic(4),
-        musicOf(piece(48, Mode::Major, 120, 4, {0, 5, 3, 4}, 12, Lead::Lute, Lead::Flute, 14)));
-    add(sfx::stageMusic(5),
-        musicOf(piece(55, Mode::Minor, 168, 3, {0, 6, 5, 4}, 20, Lead::Flute, Lead::Fiddle, 15)));
-    {
-        auto finalStage =
-            piece(59, Mode::Minor, 160, 4, {0, 5, 3, 4}, 16, Lead::Fiddle, Lead::Bells, 16);
-        finalStage.drums = 1.4;
-        add(sfx::stageMusic(6), musicOf(finalStage));
+    // Stage music, one mood per stage; the title and the tavern are the warmest. Each bridge
+    // ends on the fifth degree, leading back into the main section.
+    struct StageTune {
+        int root;
+        Mode mode;
+        double bpm;
+        int beats;
+        std::vector<int> chords;
+        int bars;
+        Lead lead, second;
+        std::vector<int> bridge;
+        int bridgeBars;
+        double drums;
+    };
+    const std::array<StageTune, 6> stages{{
+        {57, Mode::Minor, 138, 4, {0, 5, 2, 6}, 12, Lead::Fiddle, Lead::Flute, {3, 5, 3, 4}, 12, 1},
+        {52, Mode::Dorian, 126, 4, {0, 3, 0, 6}, 12, Lead::Flute, Lead::Lute, {2, 3, 6, 4}, 12, 1},
+        {50, Mode::Minor, 150, 4, {0, 3, 6, 4}, 16, Lead::Fiddle, Lead::Bells, {5, 2, 3, 4}, 8, 1},
+        {48, Mode::Major, 120, 4, {0, 5, 3, 4}, 12, Lead::Lute, Lead::Flute, {3, 0, 1, 4}, 12, 1},
+        {55, Mode::Minor, 168, 3, {0, 6, 5, 4}, 20, Lead::Flute, Lead::Fiddle, {5, 3, 6, 4}, 20, 1},
+        {59,
+         Mode::Minor,
+         160,
+         4,
+         {0, 5, 3, 4},
+         16,
+         Lead::Fiddle,
+         Lead::Bells,
+         {5, 6, 3, 4},
+         8,
+         1.4},
+    }};
+    for (int n = 1; n <= 6; ++n) {
+        const StageTune& t = stages[static_cast<size_t>(n - 1)];
+        auto p = piece(t.root, t.mode, t.bpm, t.beats, t.chords, t.bars, t.lead, t.second,
+                       10 + static_cast<uint64_t>(n));
+        p.drums = t.drums;
+        add(sfx::stageMusic(n), musicOf(withBridge(p, t.bridge, t.bridgeBars)));
     }
-    add(sfx::titleTrack(),
-        musicOf(piece(50, Mode::Major, 112, 4, {0, 4, 5, 3}, 12, Lead::Flute, Lead::Lute, 21)));
-    add(sfx::tavernBookLoop(), musicOf(piece(55, Mode::Major, 132, 3, {0, 3, 4, 0, 5, 3, 4, 0}, 16,
-                                             Lead::Lute, Lead::Flute, 22)));
+    add(sfx::titleTrack(), musicOf(withBridge(piece(50, Mode::Major, 112, 4, {0, 4, 5, 3}, 12,
+                                                    Lead::Flute, Lead::Lute, 21),
+                                              {3, 0, 1, 4}, 12)));
+    add(sfx::tavernBookLoop(),
+        musicOf(withBridge(piece(55, Mode::Major, 132, 3, {0, 3, 4, 0, 5, 3, 4, 0}, 16, Lead::Lute,
+                                 Lead::Flute, 22),
+                           {5, 1, 4, 0, 5, 3, 1, 4}, 16)));
     {
         auto begin = piece(50, Mode::Dorian, 84, 4, {0, 6, 3, 0}, 8, Lead::Bells, Lead::Flute, 23);
         begin.drums = 0;
         begin.pad = 1.2;
         begin.arpeggio = 0.6;
-        add(sfx::storyBegin(), musicOf(begin));
+        add(sfx::storyBegin(), musicOf(withBridge(begin, {3, 6, 2, 4}, 8)));
         auto endA = piece(53, Mode::Major, 96, 4, {0, 4, 5, 3}, 4, Lead::Fiddle, Lead::Bells, 24);
         endA.loop = false;
         endA.pad = 1;
@@ -403,7 +465,7 @@ SynthTable allSynths() {
         auto endB = piece(53, Mode::Major, 90, 4, {0, 3, 5, 4}, 8, Lead::Flute, Lead::Lute, 25);
         endB.drums = 0.4;
         endB.pad = 1;
-        add(sfx::storyEndB(), musicOf(endB));
+        add(sfx::storyEndB(), musicOf(withBridge(endB, {5, 3, 1, 4}, 8)));
     }
     return t;
 }

@@ -17,6 +17,17 @@ using SynthTable = std::unordered_map<std::string, Synth>;
 
 SynthTable allSynths();
 
+// How loud a sound is: the root mean square of its samples and its highest sample, 0 .. 1.
+struct Level {
+    double rms = 0, peak = 0;
+};
+Level levelOf(const Samples& s);
+
+// Every sound keeps to one band of loudness, so that none stands out over the others in play.
+inline constexpr double kQuietestRms = 0.05, kLoudestRms = 0.22, kHighestPeak = 0.95;
+// Why the level is outside the band, or empty when it is inside.
+std::string outsideBand(const Level& level);
+
 // 16-bit PCM, mono, 44.1 kHz; samples are clipped to -1 .. 1.
 std::vector<unsigned char> encodeWav(const Samples& s);
 

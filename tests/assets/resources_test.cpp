@@ -66,8 +66,9 @@ TEST(Resources, MusicLoopsJoinWithoutAClick) {
         const auto wav = testing::wavInfo(*bytes);
         ASSERT_TRUE(wav.has_value());
         const double seconds = double(wav->samples.size()) / wav->channels / wav->sampleRate;
-        EXPECT_GE(seconds, 15.0);
-        EXPECT_LE(seconds, 30.0);
+        // Duels last minutes: a shorter loop is heard coming round again and again.
+        EXPECT_GE(seconds, 60.0);
+        EXPECT_LE(seconds, 90.0);
         EXPECT_LE(std::abs(wav->samples.front()), 64);
         EXPECT_LE(std::abs(wav->samples.back()), 64);
         // Not silence: the music is heard.

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace tov::assetgen {
@@ -90,15 +91,26 @@ music::Piece shortPiece(bool loop) {
 }
 
 TEST(Music, LoopIsWholeBarsAndStartsAndEndsAtRest) {
-    const Samples s = music::render(shortPiece(true));
-    // 8 bars of 4 beats at 120 bpm.
-    EXPECT_EQ(s.size(), synth::samplesFor(16.0));
-    EXPECT_NEAR(s.front(), 0.0f, 1e-3);
-    EXPECT_NEAR(s.back(), 0.0f, 2e-3);
-    float peak = 0;
-    for (float x : s)
-        peak = std::max(peak, std::abs(x));
-    EXPECT_GT(peak, 0.5f);
+    struct Case {
+        const char* name;
+        int bridgeBars;
+        double seconds; // bars of 4 beats at 120 bpm take 2 s
+    };
+    for (const Case& c :
+         {Case{"main section alone", 0, 16.0}, Case{"main, bridge, main again", 4, 40.0}}) {
+        SCOPED_TRACE(c.name);
+        music::Piece p = shortPiece(true);
+        p.bridge = {3, 1, 5, 4};
+        p.bridgeBars = c.bridgeBars;
+        const Samples s = music::render(p);
+        EXPECT_EQ(s.size(), synth::samplesFor(c.seconds));
+        EXPECT_NEAR(s.front(), 0.0f, 1e-3);
+        EXPECT_NEAR(s.back(), 0.0f, 2e-3);
+        float peak = 0;
+        for (float x : s)
+            peak = std::max(peak, std::abs(x));
+        EXPECT_GT(peak, 0.5f);
+    }
 }
 
 TEST(Music, OnceThroughPieceRingsOutPastItsLastBar) {
@@ -151,6 +163,8 @@ TEST(Music, NotesStayInTheKeyAndMode) {
         music::Piece p = shortPiece(true);
         p.root = c.root;
         p.mode = c.mode;
+        p.bridge = {3, 1, 5, 4}; // the second section keeps to the key as well
+        p.bridgeBars = 4;
         p.drums = 0; // drums sound on every pitch
         const auto energy = chroma(music::render(p));
         double inKey = 0, total = 0;
@@ -162,6 +176,27 @@ TEST(Music, NotesStayInTheKeyAndMode) {
         }
         // About 0.95 in tune; a scale one note off falls below 0.8.
         EXPECT_GT(inKey / total, 0.9);
+    }
+}
+
+TEST(Levels, RmsAndPeakAndTheBandEverySoundKeepsTo) {
+    const Samples quarter(1000, 0.25f);
+    EXPECT_NEAR(levelOf(quarter).rms, 0.25, 1e-6);
+    EXPECT_NEAR(levelOf({0.0f, -0.5f, 0.5f, 0.0f}).rms, std::sqrt(0.125), 1e-6);
+    EXPECT_NEAR(levelOf({0.1f, -0.9f}).peak, 0.9, 1e-6);
+    struct Case {
+        double rms, peak;
+        const char* fault; // the start of the reason, or "" inside the band
+    };
+    for (const Case& c : {Case{0.12, 0.5, ""}, Case{0.36, 0.55, "RMS 0.360 is above"},
+                          Case{0.02, 0.5, "RMS 0.020 is below"}, Case{0.15, 1.0, "peak 1.000"},
+                          Case{0.15, 0.95, ""}}) {
+        SCOPED_TRACE(c.rms);
+        const std::string why = outsideBand({c.rms, c.peak});
+        if (*c.fault == '\0')
+            EXPECT_EQ(why, "");
+        else
+            EXPECT_EQ(why.rfind(c.fault, 0), 0u) << why;
     }
 }
 
