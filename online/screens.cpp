@@ -21,7 +21,7 @@ void registerOnlineScenes(Game& game) {
     });
     game.registerScene(scenes::kNetworkedDuel, [](AppContext& app) -> std::unique_ptr<Scene> {
         online::PeerLink peer{field::clientId.read(app.cache), field::enemyId.read(app.cache),
-                              field::channel.read(app.cache)};
+                              field::channel.read(app.cache), field::playerStart.read(app.cache)};
         return std::make_unique<duel::DuelScreen>(
             app, online::networkedConfig(app.cache),
             std::make_unique<online::PeerOpponent>(app.settings, app.engine.display,

@@ -43,7 +43,7 @@ duel::DuelConfig networkedConfig(const TovCache& cache) {
 PeerOpponent::PeerOpponent(const GameSettings& settings, Display& display, PeerLink peer,
                            RecordKeeper& keeper)
     : settings_(settings), display_(display), peer_(std::move(peer)), keeper_(keeper),
-      lockstep_(peer_.clientId, peer_.enemyId) {}
+      lockstep_(peer_.clientId, peer_.enemyId, peer_.playerStarts) {}
 
 PeerOpponent::~PeerOpponent() {
     if (pollListener_)

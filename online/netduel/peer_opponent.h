@@ -22,7 +22,8 @@ namespace tov::online {
 struct PeerLink {
     std::string clientId;
     std::string enemyId;
-    std::string channel; // the host's private channel
+    std::string channel;       // the host's private channel
+    bool playerStarts = false; // this device hosts and takes the first turn
 };
 
 // The networked duel's opponent: the other device, over the relay. Its turns arrive as

@@ -4,13 +4,19 @@
 
 namespace tov::online {
 
+namespace {
+// Far beyond any duel's turns, and so far from the largest int that counting on cannot overflow.
+constexpr int kMaxTurnNumber = 1 << 30;
+} // namespace
+
 nlohmann::json duelMessage(const char* action, const std::string& clientId) {
     return {{"action", action}, {"clientid", clientId}};
 }
 
-nlohmann::json turnMessage(const std::string& clientId, const TurnValues& turn, int eCurrHp,
-                           int eCurrSh) {
+nlohmann::json turnMessage(const std::string& clientId, int number, const TurnValues& turn,
+                           int eCurrHp, int eCurrSh) {
     auto m = duelMessage("turn", clientId);
+    m[kTurnNumberKey] = number;
     m["hpV"] = turn.hpV;
     m["shdV"] = turn.shdV;
     m["spV"] = turn.spV;
@@ -60,8 +66,15 @@ std::optional<DuelScores> readScores(const nlohmann::json& message) {
     return DuelScores{*combat, *spell, *combo, *technique};
 }
 
-DuelLockstep::DuelLockstep(std::string clientId, std::string enemyId)
-    : clientId_(std::move(clientId)), enemyId_(std::move(enemyId)) {}
+DuelLockstep::DuelLockstep(std::string clientId, std::string enemyId, bool playerStarts)
+    : clientId_(std::move(clientId)), enemyId_(std::move(enemyId)), playerStarts_(playerStarts) {}
+
+void DuelLockstep::acknowledge(DuelIncoming& in, std::optional<int> number) const {
+    auto m = duelMessage("ackn", clientId_);
+    if (number)
+        m[kTurnNumberKey] = *number;
+    in.publish.push_back(std::move(m));
+}
 
 DuelIncoming DuelLockstep::onMessage(const nlohmann::json& message) {
     DuelIncoming in;
@@ -76,25 +89,11 @@ DuelIncoming DuelLockstep::onMessage(const nlohmann::json& message) {
         auto turn = readTurn(message);
         if (!turn)
             return in; // a turn that cannot be resolved is neither a sign nor acknowledged
-        if (shutUp_) {
-            shutUp_ = false;
-            in.acceptedTurn = *turn;
-            acknowledge(in);
-        }
-        // Tested after the rule above, so an accepted turn is acknowledged twice.
-        kAliveC_ = kKeepAliveSigns;
-        acknowledge(in);
+        onTurnOrSkip(message, turn, in);
     } else if (action == "skip") {
-        if (shutUp_) {
-            shutUp_ = false;
-            kAliveC_ = kKeepAliveSigns;
-            in.acceptedSkip = true;
-            acknowledge(in);
-        }
-        acknowledge(in);
+        onTurnOrSkip(message, std::nullopt, in);
     } else if (action == "ackn") {
-        shutUp_ = true;
-        awaitingAck_ = false;
+        onAcknowledgement(message);
     } else if (action == "score") {
         auto scores = readScores(message);
         if (!scores)
@@ -115,28 +114,85 @@ DuelIncoming DuelLockstep::onMessage(const nlohmann::json& message) {
     return in;
 }
 
+void DuelLockstep::onTurnOrSkip(const nlohmann::json& message, std::optional<TurnValues> turn,
+                                DuelIncoming& in) {
+    if (message.contains(kTurnNumberKey)) {
+        // A number that is none is a message that cannot be placed: neither a sign nor answered.
+        if (auto number = readInRange(message, kTurnNumberKey, 1, kMaxTurnNumber))
+            onNumberedTurnOrSkip(*number, turn, in);
+        return;
+    }
+    // Without a number: the flag alone tells a new message from a repeat. A turn or skip accepted
+    // here also meets the rule for a repeat, so it is acknowledged twice.
+    if (turn)
+        kAliveC_ = kKeepAliveSigns;
+    if (shutUp_) {
+        accept(turn, in);
+        acknowledge(in, std::nullopt);
+    }
+    acknowledge(in, std::nullopt);
+}
+
+// The number tells a new turn from a repeat, whatever was lost: the peer's next turn is the one
+// after the latest, and it shows that the peer has resolved the player's message before it.
+void DuelLockstep::onNumberedTurnOrSkip(int number, std::optional<TurnValues> turn,
+                                        DuelIncoming& in) {
+    if (!isOpponentsTurn(number) || number > lastTurn_ + 1)
+        return; // not a turn the opponent can have played yet
+    if (turn)
+        kAliveC_ = kKeepAliveSigns;
+    if (number == lastTurn_ + 1)
+        accept(turn, in);
+    acknowledge(in, number);
+}
+
+void DuelLockstep::accept(std::optional<TurnValues> turn, DuelIncoming& in) {
+    shutUp_ = false;
+    ++lastTurn_;
+    pending_.reset();
+    if (turn) {
+        in.acceptedTurn = *turn;
+    } else {
+        kAliveC_ = kKeepAliveSigns;
+        in.acceptedSkip = true;
+    }
+}
+
+void DuelLockstep::onAcknowledgement(const nlohmann::json& message) {
+    if (message.contains(kTurnNumberKey)) {
+        // Only the answer to the message that waits ends its repeats: an old one arrives late.
+        const auto number = readInRange(message, kTurnNumberKey, 1, kMaxTurnNumber);
+        if (!pending_ || number != pending_->number)
+            return;
+    }
+    shutUp_ = true;
+    pending_.reset();
+}
+
+void DuelLockstep::send(std::optional<TurnValues> turn) {
+    shutUp_ = false;
+    pending_ = Pending{++lastTurn_, turn};
+}
+
 std::optional<nlohmann::json> DuelLockstep::sendTurn(const TurnValues& turn, int eCurrHp,
                                                      int eCurrSh) {
-    shutUp_ = false;
-    awaitingAck_ = true;
-    pendingTurn_ = turn;
-    return turnMessage(clientId_, turn, eCurrHp, eCurrSh);
+    send(turn);
+    return repeat(eCurrHp, eCurrSh);
 }
 
 void DuelLockstep::sendSkip() {
-    shutUp_ = false;
-    awaitingAck_ = true;
-    pendingTurn_.reset();
+    send(std::nullopt);
 }
 
 std::optional<nlohmann::json> DuelLockstep::repeat(int eCurrHp, int eCurrSh) const {
-    // Once acknowledged, a repeat never goes out again, even after an accepted opponent turn
-    // has set shutUp back to false.
-    if (shutUp_ || !awaitingAck_)
+    // Once acknowledged, a repeat never goes out again.
+    if (!pending_)
         return std::nullopt;
-    if (pendingTurn_)
-        return turnMessage(clientId_, *pendingTurn_, eCurrHp, eCurrSh);
-    return duelMessage("skip", clientId_);
+    if (pending_->turn)
+        return turnMessage(clientId_, pending_->number, *pending_->turn, eCurrHp, eCurrSh);
+    auto skip = duelMessage("skip", clientId_);
+    skip[kTurnNumberKey] = pending_->number;
+    return skip;
 }
 
 KeepAliveStep DuelLockstep::keepAliveTick(bool duelIsCurrent) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // The networked duel's lockstep without the screen: building and reading "turn", "skip",
-// "ackn", "kA", "score" and "repscore", the acknowledgement flag that makes every turn resolve
-// exactly once on each device, the keep-alive counter and the exchange of final scores.
+// "ackn", "kA", "score" and "repscore", the turn numbers (and, for a peer that sends none, the
+// acknowledgement flag) that make every turn resolve exactly once on each device, the
+// keep-alive counter and the exchange of final scores.
 
 #include <nlohmann/json.hpp>
 
@@ -42,10 +43,15 @@ inline constexpr int kKeepAliveSigns = 6;
 inline constexpr int kKeepAlivePeriodMs = 3000;
 inline constexpr int kRepeatPeriodMs = 1000;
 
+// The extra key of "turn", "skip" and "ackn": the duel's turns are counted from 1, the host's
+// are the odd ones; an "ackn" carries the number of what it answers. A peer that sends no number
+// is answered by the rules without numbers.
+inline constexpr const char* kTurnNumberKey = "turnNo";
+
 nlohmann::json duelMessage(const char* action, const std::string& clientId);
 // eCurrHp and eCurrSh: the sender's count of the receiver's health and shield right now.
-nlohmann::json turnMessage(const std::string& clientId, const TurnValues& turn, int eCurrHp,
-                           int eCurrSh);
+nlohmann::json turnMessage(const std::string& clientId, int number, const TurnValues& turn,
+                           int eCurrHp, int eCurrSh);
 // The winner's first "score" also carries the health total of its last picks.
 nlohmann::json scoreMessage(const std::string& clientId, const DuelScores& scores,
                             std::optional<int> hpV = std::nullopt);
@@ -68,7 +74,8 @@ enum class KeepAliveStep { SendKeepAlive, OpponentLost, Stop };
 
 class DuelLockstep {
   public:
-    DuelLockstep(std::string clientId, std::string enemyId);
+    // playerStarts: this device takes the first turn.
+    DuelLockstep(std::string clientId, std::string enemyId, bool playerStarts);
 
     DuelIncoming onMessage(const nlohmann::json& message);
 
@@ -89,18 +96,30 @@ class DuelLockstep {
     const std::string& clientId() const { return clientId_; }
 
   private:
-    void acknowledge(DuelIncoming& in) const {
-        in.publish.push_back(duelMessage("ackn", clientId_));
-    }
+    // The player's message that waits for its acknowledgement.
+    struct Pending {
+        int number;
+        std::optional<TurnValues> turn; // nothing: a skip
+    };
+
+    void onTurnOrSkip(const nlohmann::json& message, std::optional<TurnValues> turn,
+                      DuelIncoming& in);
+    void onNumberedTurnOrSkip(int number, std::optional<TurnValues> turn, DuelIncoming& in);
+    void onAcknowledgement(const nlohmann::json& message);
+    void accept(std::optional<TurnValues> turn, DuelIncoming& in);
+    void send(std::optional<TurnValues> turn);
+    bool isOpponentsTurn(int number) const { return (number % 2 == 1) != playerStarts_; }
+    void acknowledge(DuelIncoming& in, std::optional<int> number) const;
 
     std::string clientId_;
     std::string enemyId_;
+    bool playerStarts_;
     bool shutUp_ = true;
     int kAliveC_ = kKeepAliveSigns;
     bool scoreRecv_ = false;
     std::optional<DuelScores> opponentScores_;
-    bool awaitingAck_ = false;
-    std::optional<TurnValues> pendingTurn_; // the unacknowledged message: a turn, or a skip
+    int lastTurn_ = 0; // the number of the latest turn played here or resolved from the peer
+    std::optional<Pending> pending_;
     bool keepAliveOver_ = false;
 };
 

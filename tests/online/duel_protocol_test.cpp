@@ -21,10 +21,17 @@ json from(const std::string& id, json m) {
 
 const TurnValues kPlay{.hpV = 5, .shdV = 0, .spV = 1, .fcomb = 8, .isComb = true};
 
+// A message as an older peer sends it: without a turn number.
+json unnumbered(json m) {
+    m.erase(kTurnNumberKey);
+    return m;
+}
+
 TEST(DuelMessages, TurnCarriesThePlayAndTheReceiversCount) {
-    json m = turnMessage("me", kPlay, 42, 7);
+    json m = turnMessage("me", 3, kPlay, 42, 7);
     EXPECT_EQ(m, (json{{"action", "turn"},
                        {"clientid", "me"},
+                       {"turnNo", 3},
                        {"hpV", 5},
                        {"shdV", 0},
                        {"spV", 1},
@@ -34,7 +41,7 @@ TEST(DuelMessages, TurnCarriesThePlayAndTheReceiversCount) {
                        {"eCurrSh", 7},
                        {"isSpell", false}}));
     EXPECT_EQ(readTurn(m), std::optional<TurnValues>(kPlay));
-    EXPECT_EQ(readTurn(turnMessage("me", TurnValues::spell(), 1, 2)),
+    EXPECT_EQ(readTurn(turnMessage("me", 1, TurnValues::spell(), 1, 2)),
               std::optional<TurnValues>(TurnValues::spell()));
 }
 
@@ -54,7 +61,7 @@ TEST(DuelMessages, ScoreCarriesTheWinnersLastHealthTotalOnly) {
 // Peer values: the wrong type or a missing key drops the turn; numbers out of range are taken
 // into range.
 TEST(DuelMessages, PeerTurnValuesAreCheckedAndTakenIntoRange) {
-    const json base = turnMessage("them", kPlay, 1, 1);
+    const json base = turnMessage("them", 1, kPlay, 1, 1);
     struct Case {
         const char* key;
         json value; // null: left out
@@ -102,56 +109,157 @@ TEST(DuelMessages, PeerScoresMustAllBeNumbers) {
 }
 
 // A turn repeated three times before the acknowledgement is resolved once and acknowledged
-// after every copy (twice after the copy that was taken).
+// after every copy (an older peer's twice after the copy that was taken).
 TEST(DuelLockstep, RepeatedTurnIsResolvedOnceAndAcknowledgedEveryTime) {
-    DuelLockstep receiver("me", "them");
-    const json turn = turnMessage("them", kPlay, 30, 0);
-    DuelIncoming first = receiver.onMessage(turn);
-    ASSERT_TRUE(first.acceptedTurn);
-    EXPECT_EQ(*first.acceptedTurn, kPlay);
-    EXPECT_EQ(actions(first), (std::vector<std::string>{"ackn", "ackn"}));
-    EXPECT_EQ(first.publish[0].at("clientid"), "me");
-    for (int copy = 2; copy <= 3; ++copy) {
-        DuelIncoming again = receiver.onMessage(turn);
-        EXPECT_FALSE(again.acceptedTurn) << "copy " << copy;
-        EXPECT_EQ(actions(again), std::vector<std::string>{"ackn"}) << "copy " << copy;
+    for (const bool numbered : {true, false}) {
+        DuelLockstep receiver("me", "them", false);
+        const json turn = numbered ? turnMessage("them", 1, kPlay, 30, 0)
+                                   : unnumbered(turnMessage("them", 1, kPlay, 30, 0));
+        const std::vector<std::string> acks =
+            numbered ? std::vector<std::string>{"ackn"} : std::vector<std::string>{"ackn", "ackn"};
+        DuelIncoming first = receiver.onMessage(turn);
+        ASSERT_TRUE(first.acceptedTurn);
+        EXPECT_EQ(*first.acceptedTurn, kPlay);
+        EXPECT_EQ(actions(first), acks);
+        EXPECT_EQ(first.publish[0].at("clientid"), "me");
+        EXPECT_EQ(first.publish[0].value(kTurnNumberKey, 0), numbered ? 1 : 0);
+        for (int copy = 2; copy <= 3; ++copy) {
+            DuelIncoming again = receiver.onMessage(turn);
+            EXPECT_FALSE(again.acceptedTurn) << "copy " << copy;
+            EXPECT_EQ(actions(again), std::vector<std::string>{"ackn"}) << "copy " << copy;
+        }
+    }
+}
+
+// The rules for numbered turns as a table: a device's history, one more message from the
+// opponent, and what follows. The host plays the odd turns; each case is seen from the guest
+// unless it says otherwise. "Own n" is the player's turn n, which waits for its answer until
+// an acknowledgement of n, or the opponent's next turn, shows that it was resolved.
+TEST(DuelLockstep, NumberedTurnsAreResolvedOnceWhateverIsLostOrRepeated) {
+    struct Step {
+        const char* action; // "own" for the player's turn, else the opponent's message
+        std::optional<int> number;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> history;
+        Step message;
+        bool resolved;
+        std::vector<std::optional<int>> acks; // the numbers acknowledged, in order
+        bool ownRepeats;                      // the player's last turn still goes out
+        bool hosts = false;
+    };
+    const Case cases[] = {
+        {"the first turn", {}, {"turn", 1}, true, {1}, false},
+        {"a repeat of a resolved turn", {{"turn", 1}}, {"turn", 1}, false, {1}, false},
+        {"a turn after the own lost its answer",
+         {{"turn", 1}, {"own", 2}},
+         {"turn", 3},
+         true,
+         {3},
+         false},
+        {"a skip after the own lost its answer",
+         {{"turn", 1}, {"own", 2}},
+         {"skip", 3},
+         true,
+         {3},
+         false},
+        {"a repeat of the turn before the own",
+         {{"turn", 1}, {"own", 2}},
+         {"turn", 1},
+         false,
+         {1},
+         true},
+        {"a repeat of a resolved skip", {{"skip", 1}}, {"skip", 1}, false, {1}, false},
+        {"a turn ahead of the duel", {}, {"turn", 3}, false, {}, false},
+        {"a turn numbered as the player's", {{"turn", 1}}, {"turn", 2}, false, {}, false},
+        {"the host's own number from the guest", {}, {"turn", 1}, false, {}, false, true},
+        {"the guest's first turn at the host", {{"own", 1}}, {"turn", 2}, true, {2}, false, true},
+        {"the answer to the own", {{"turn", 1}, {"own", 2}}, {"ackn", 2}, false, {}, false},
+        {"a late answer to an older own",
+         {{"turn", 1}, {"own", 2}, {"turn", 3}, {"own", 4}},
+         {"ackn", 2},
+         false,
+         {},
+         true},
+        {"a number that is no turn", {}, {"turn", 0}, false, {}, false},
+        // An older peer numbers nothing and gets today's rules.
+        {"an older peer's first turn", {}, {"turn", {}}, true, {{}, {}}, false},
+        {"an older peer's turn while the own waits",
+         {{"turn", {}}, {"own", 2}},
+         {"turn", {}},
+         false,
+         {{}},
+         true},
+        {"an older peer's answer", {{"turn", {}}, {"own", 2}}, {"ackn", {}}, false, {}, false},
+    };
+    auto messageOf = [](const Step& step) {
+        json m = std::string(step.action) == "turn" ? turnMessage("them", 0, kPlay, 1, 1)
+                                                    : from("them", {{"action", step.action}});
+        m.erase(kTurnNumberKey);
+        if (step.number)
+            m[kTurnNumberKey] = *step.number;
+        return m;
+    };
+    for (const Case& c : cases) {
+        DuelLockstep duel("me", "them", c.hosts);
+        for (const Step& step : c.history) {
+            if (std::string(step.action) == "own") {
+                ASSERT_EQ(duel.sendTurn(kPlay, 1, 1)->at(kTurnNumberKey), *step.number) << c.what;
+            } else {
+                duel.onMessage(messageOf(step));
+            }
+        }
+        const DuelIncoming in = duel.onMessage(messageOf(c.message));
+        EXPECT_EQ(in.acceptedTurn.has_value() || in.acceptedSkip, c.resolved) << c.what;
+        std::vector<std::optional<int>> acks;
+        for (const json& m : in.publish) {
+            EXPECT_EQ(m.at("action"), "ackn") << c.what;
+            acks.push_back(m.contains(kTurnNumberKey)
+                               ? std::optional<int>(m.at(kTurnNumberKey).get<int>())
+                               : std::nullopt);
+        }
+        EXPECT_EQ(acks, c.acks) << c.what;
+        EXPECT_EQ(duel.repeat(1, 1).has_value(), c.ownRepeats) << c.what;
     }
 }
 
 TEST(DuelLockstep, SenderRepeatsUntilTheFirstAcknowledgement) {
-    DuelLockstep sender("me", "them");
+    DuelLockstep sender("me", "them", true);
     auto first = sender.sendTurn(kPlay, 40, 5);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->at("eCurrHp"), 40);
+    EXPECT_EQ(first->at(kTurnNumberKey), 1);
     EXPECT_FALSE(sender.shutUp());
     auto repeat = sender.repeat(33, 0);
     ASSERT_TRUE(repeat);
     EXPECT_EQ(readTurn(*repeat), std::optional<TurnValues>(kPlay));
     EXPECT_EQ(repeat->at("eCurrHp"), 33) << "a repeat reads the receiver's health anew";
     EXPECT_EQ(repeat->at("eCurrSh"), 0);
+    EXPECT_EQ(repeat->at(kTurnNumberKey), 1);
 
-    sender.onMessage(from("them", {{"action", "ackn"}}));
+    sender.onMessage(from("them", {{"action", "ackn"}, {kTurnNumberKey, 1}}));
     EXPECT_TRUE(sender.shutUp());
     EXPECT_FALSE(sender.repeat(33, 0));
-    sender.onMessage(from("them", {{"action", "ackn"}}));
+    sender.onMessage(from("them", {{"action", "ackn"}, {kTurnNumberKey, 1}}));
     // The opponent's own turn is taken next; the old message never goes out again.
-    EXPECT_TRUE(sender.onMessage(turnMessage("them", kPlay, 1, 1)).acceptedTurn);
+    EXPECT_TRUE(sender.onMessage(turnMessage("them", 2, kPlay, 1, 1)).acceptedTurn);
     EXPECT_FALSE(sender.shutUp());
     EXPECT_FALSE(sender.repeat(33, 0));
 }
 
 TEST(DuelLockstep, SkipGoesOutOnlyWithTheRepeatsAndStartsTheOtherSidesTurn) {
-    DuelLockstep sender("me", "them");
+    DuelLockstep sender("me", "them", true);
     sender.sendSkip();
     auto repeat = sender.repeat(1, 1);
     ASSERT_TRUE(repeat);
-    EXPECT_EQ(*repeat, (json{{"action", "skip"}, {"clientid", "me"}}));
+    EXPECT_EQ(*repeat, (json{{"action", "skip"}, {"clientid", "me"}, {"turnNo", 1}}));
 
-    DuelLockstep receiver("them", "me");
+    DuelLockstep receiver("them", "me", false);
     DuelIncoming in = receiver.onMessage(*repeat);
     EXPECT_TRUE(in.acceptedSkip);
     EXPECT_FALSE(in.acceptedTurn);
-    EXPECT_EQ(actions(in), (std::vector<std::string>{"ackn", "ackn"}));
+    EXPECT_EQ(actions(in), std::vector<std::string>{"ackn"});
     in = receiver.onMessage(*repeat);
     EXPECT_FALSE(in.acceptedSkip);
     EXPECT_EQ(actions(in), std::vector<std::string>{"ackn"});
@@ -162,25 +270,28 @@ TEST(DuelLockstep, KeepAliveCountsSignsOfTheOpponent) {
     struct Case {
         const char* what;
         json message;
-        bool shutUpBefore;
+        bool repeated; // the opponent's turn 1 was taken before
         bool isSign;
     };
-    const json skip = {{"action", "skip"}};
+    const json skip = {{"action", "skip"}, {kTurnNumberKey, 1}};
+    const json turn = turnMessage("them", 1, kPlay, 1, 1);
     const Case cases[] = {
-        {"kA", {{"action", "kA"}}, true, true},
-        {"turn", turnMessage("them", kPlay, 1, 1), true, true},
-        {"repeated turn", turnMessage("them", kPlay, 1, 1), false, true},
-        {"accepted skip", skip, true, true},
-        {"repeated skip", skip, false, false},
-        {"ackn", {{"action", "ackn"}}, true, false},
-        {"score", scoreMessage("them", {1, 1, 1, 100}), true, true},
-        {"repscore", {{"action", "repscore"}}, true, true},
-        {"malformed turn", {{"action", "turn"}, {"isSpell", 3}}, true, false},
+        {"kA", {{"action", "kA"}}, false, true},
+        {"turn", turn, false, true},
+        {"repeated turn", turn, true, true},
+        {"repeated turn without a number", unnumbered(turn), true, true},
+        {"accepted skip", skip, false, true},
+        {"repeated skip", skip, true, false},
+        {"repeated skip without a number", unnumbered(skip), true, false},
+        {"ackn", {{"action", "ackn"}}, false, false},
+        {"score", scoreMessage("them", {1, 1, 1, 100}), false, true},
+        {"repscore", {{"action", "repscore"}}, false, true},
+        {"malformed turn", {{"action", "turn"}, {"isSpell", 3}}, false, false},
     };
     for (const Case& c : cases) {
-        DuelLockstep duel("me", "them");
-        if (!c.shutUpBefore)
-            duel.sendSkip();
+        DuelLockstep duel("me", "them", false);
+        if (c.repeated)
+            duel.onMessage(from("them", skip));
         duel.keepAliveTick(true);
         duel.keepAliveTick(true);
         ASSERT_EQ(duel.keepAliveCount(), 4);
@@ -190,22 +301,22 @@ TEST(DuelLockstep, KeepAliveCountsSignsOfTheOpponent) {
 }
 
 TEST(DuelLockstep, OpponentIsLostAfterSixSilentSteps) {
-    DuelLockstep duel("me", "them");
+    DuelLockstep duel("me", "them", false);
     for (int step = 1; step <= 5; ++step)
         EXPECT_EQ(duel.keepAliveTick(true), KeepAliveStep::SendKeepAlive) << step;
     EXPECT_EQ(duel.keepAliveTick(true), KeepAliveStep::OpponentLost);
     EXPECT_EQ(duel.keepAliveTick(true), KeepAliveStep::Stop);
 
-    DuelLockstep left("me", "them");
+    DuelLockstep left("me", "them", false);
     EXPECT_EQ(left.keepAliveTick(false), KeepAliveStep::Stop);
     EXPECT_EQ(left.keepAliveTick(true), KeepAliveStep::Stop);
 }
 
 TEST(DuelLockstep, MessagesFromAnyoneButTheOpponentAreIgnored) {
-    DuelLockstep duel("me", "them");
+    DuelLockstep duel("me", "them", false);
     duel.keepAliveTick(true);
     for (const char* id : {"third", "me", ""}) {
-        DuelIncoming in = duel.onMessage(turnMessage(id, kPlay, 1, 1));
+        DuelIncoming in = duel.onMessage(turnMessage(id, 1, kPlay, 1, 1));
         EXPECT_FALSE(in.acceptedTurn) << id;
         EXPECT_TRUE(in.publish.empty()) << id;
         duel.onMessage(from(id, scoreMessage(id, {5, 5, 5, 5})));
@@ -216,7 +327,7 @@ TEST(DuelLockstep, MessagesFromAnyoneButTheOpponentAreIgnored) {
 }
 
 TEST(DuelLockstep, FinalScoresAreTakenOnceAndZerosAreAskedAgain) {
-    DuelLockstep duel("me", "them");
+    DuelLockstep duel("me", "them", false);
     DuelIncoming zeros = duel.onMessage(scoreMessage("them", {0, 0, 0, 0}));
     EXPECT_EQ(actions(zeros), std::vector<std::string>{"repscore"});
     EXPECT_FALSE(zeros.scoresArrived);

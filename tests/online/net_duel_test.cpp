@@ -142,7 +142,7 @@ TEST_F(NetDuelTest, StrangersAndMalformedTurnsAreIgnored) {
     const std::string opponentId = waiting.cache().getText("enemyid");
     const online::TurnValues lethal{0, 0, 0, 23, false, false};
     const json forged[] = {
-        online::turnMessage("thirdclient000003", lethal, 1, 1),
+        online::turnMessage("thirdclient000003", 1, lethal, 1, 1),
         {{"action", "skip"}, {"clientid", "thirdclient000003"}},
         {{"action", "turn"}, {"clientid", opponentId}, {"isSpell", "yes"}},
         {{"action", "turn"}, {"clientid", opponentId}, {"isSpell", false}, {"fcomb", "a lot"}},
@@ -165,7 +165,8 @@ TEST_F(NetDuelTest, StrangersAndMalformedTurnsAreIgnored) {
 }
 
 // The opponent's "turn" sent three times, a second apart, as its repeats go out until one is
-// acknowledged: it lands once, and every copy is acknowledged (the accepted one twice).
+// acknowledged, by an older peer that numbers no turns: it lands once, and every copy is
+// acknowledged (the accepted one twice).
 TEST_F(NetDuelTest, RepeatedTurnLandsOnceAndEveryCopyIsAcknowledged) {
     meetInDuel(games, 3, 3);
     TestGame* owner = nextTurn();
@@ -188,8 +189,9 @@ TEST_F(NetDuelTest, RepeatedTurnLandsOnceAndEveryCopyIsAcknowledged) {
             ms);
     };
     // Sent in the owner's name, in place of its own play.
-    const json turn = online::turnMessage(receiver.cache().getText("enemyid"),
-                                          {.fcomb = 9, .isComb = false}, 85, 0);
+    json turn = online::turnMessage(receiver.cache().getText("enemyid"), 1,
+                                    {.fcomb = 9, .isComb = false}, 85, 0);
+    turn.erase(online::kTurnNumberKey);
     for (int copy = 1; copy <= 3; ++copy) {
         listener->publish(turn);
         stepListening(1000);

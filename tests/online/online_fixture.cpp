@@ -23,14 +23,6 @@ namespace {
 
 constexpr long long kFrameMs = 16;
 
-sockaddr_in loopback(int port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
-
 bool accepts(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a = loopback(port);
@@ -44,6 +36,14 @@ void drain() {
 }
 
 } // namespace
+
+sockaddr_in loopback(int port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
 
 int freeTcpPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -120,6 +120,8 @@ void TwoGames::step(long long ms) {
         a.advance(kFrameMs);
         b.advance(kFrameMs);
         drain();
+        if (afterEachFrame)
+            afterEachFrame();
     }
 }
 
@@ -185,6 +187,11 @@ void meetInDuel(TwoGames& games, int charA, int charB, const DrawScript& draws) 
 SideView sideOf(TestGame& game, const char* side) {
     const nlohmann::json s = game.inspect()[side];
     return {s.value("currHp", -1), s.value("currSH", -1), s.value("currSP", -1)};
+}
+
+void PrintTo(const SideView& side, std::ostream* out) {
+    *out << "{hp " << side.hp << ", shield " << side.shield << ", spell points " << side.spellPoints
+         << "}";
 }
 
 std::string phaseOf(TestGame& game) {

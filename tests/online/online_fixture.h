@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <memory>
+#include <netinet/in.h>
+#include <ostream>
 #include <set>
 #include <string>
 #include <sys/types.h>
@@ -17,6 +19,8 @@
 
 namespace tov::test {
 
+// 127.0.0.1 at `port`.
+sockaddr_in loopback(int port);
 // A port nothing listens on right now.
 int freeTcpPort();
 
@@ -55,6 +59,8 @@ class TwoGames {
     explicit TwoGames(const std::string& relay, uint32_t seedA = 11, uint32_t seedB = 23);
 
     TestGame a, b;
+    // Runs after every frame that step() makes.
+    std::function<void()> afterEachFrame;
 
     // Both clocks by ms, one frame (16 ms) at a time, each frame followed by a short real wait.
     void step(long long ms);
@@ -98,6 +104,7 @@ struct SideView {
     int hp, shield, spellPoints;
     bool operator==(const SideView&) const = default;
 };
+void PrintTo(const SideView& side, std::ostream* out);
 SideView sideOf(TestGame& game, const char* side);
 std::string phaseOf(TestGame& game);
 
