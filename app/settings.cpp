@@ -39,6 +39,16 @@ const TextSetting kText[] = {
      "headless: local date and time at clock 0, \"YYYY-MM-DD HH:MM\""},
 };
 
+// A whole number in [low, high], the whole of `v`.
+bool parseWhole(const std::string& v, long low, long high, int& out) {
+    char* end = nullptr;
+    const long n = std::strtol(v.c_str(), &end, 10);
+    if (v.empty() || *end != '\0' || n < low || n > high)
+        return false;
+    out = static_cast<int>(n);
+    return true;
+}
+
 bool parseSeed(const std::string& v, GameSettings& out) {
     char* end = nullptr;
     unsigned long long n = std::strtoull(v.c_str(), &end, 10);
@@ -91,6 +101,13 @@ bool parseSettings(int argc, char** argv, GameSettings& out, std::string& error)
         error = "TOV_SEED must be a whole number from 0 to 4294967295";
         return false;
     }
+    const std::string scaleRange =
+        "a whole number from 1 to " + std::to_string(kLargestRenderScale);
+    if (const char* v = std::getenv("TOV_RENDER_SCALE");
+        v && !parseWhole(v, 1, kLargestRenderScale, out.renderScale)) {
+        error = "TOV_RENDER_SCALE must be " + scaleRange;
+        return false;
+    }
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& dst) {
@@ -125,6 +142,14 @@ bool parseSettings(int argc, char** argv, GameSettings& out, std::string& error)
                 return false;
             if (!parseSeed(v, out)) {
                 error = "--seed must be a whole number from 0 to 4294967295, not \"" + v + "\"";
+                return false;
+            }
+        } else if (a == "--render-scale") {
+            std::string v;
+            if (!value(v))
+                return false;
+            if (!parseWhole(v, 1, kLargestRenderScale, out.renderScale)) {
+                error = "--render-scale must be " + scaleRange + ", not \"" + v + "\"";
                 return false;
             }
         } else if (a == "--help" || a == "-h") {
@@ -173,6 +198,8 @@ std::string settingsHelp() {
          "  --seed N                  seed the random generator (default: the clock in seconds)  "
          "[TOV_SEED]\n"
          "  --realtime                with --headless: the clock follows the wall clock\n"
+         "  --render-scale N          screenshots and captures (and headless frames) at N times\n"
+         "                            480x320, 1 to 3 (default 1)  [TOV_RENDER_SCALE]\n"
          "  --help                    this text\n";
     return h;
 }

@@ -22,6 +22,10 @@ struct GameSettings {
     std::string makerPageApp;  // the maker's page in the social network's app
     std::string makerWebsite;  // the maker's page on the web, and the web site of the lobby tip
 
+    // Drawing: the stage's pixels per unit in screenshots and captures (and the headless
+    // backend's frames); the window draws at its own size whatever this says.
+    int renderScale = 1;
+
     // Automation
     bool headless = false;
     std::string script; // a file, or "-" for standard input
@@ -34,6 +38,8 @@ struct GameSettings {
     std::string relayHost() const;
     int relayPort() const;
 };
+
+inline constexpr int kLargestRenderScale = 3;
 
 // Reads flags and environment; on a bad value returns false with a message.
 bool parseSettings(int argc, char** argv, GameSettings& out, std::string& error);

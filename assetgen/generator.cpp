@@ -61,10 +61,20 @@ SurfacePtr thumbnail(cairo_surface_t* src, int w, int h) {
     return t;
 }
 
-Outcome makePicture(const Asset& asset, const PainterTable& painters, const Options& opt) {
+// Painted at `scale` times the catalogue's size: the painters draw in the catalogue's units.
+Outcome makePicture(const Asset& asset, int scale, const PainterTable& painters,
+                    const Options& opt) {
     Outcome o;
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, asset.width, asset.height));
+    SurfacePtr surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, asset.width * scale, asset.height * scale));
     cairo_t* cr = cairo_create(surface.get());
+    cairo_scale(cr, scale, scale);
+    // Lettering keeps its shape at every scale: unhinted glyphs scale exactly, hinted ones do not.
+    cairo_font_options_t* lettering = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(lettering, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(lettering, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr, lettering);
+    cairo_font_options_destroy(lettering);
     auto it = painters.find(asset.path);
     if (it != painters.end()) {
         it->second(cr, asset);
@@ -80,9 +90,10 @@ Outcome makePicture(const Asset& asset, const PainterTable& painters, const Opti
             CAIRO_STATUS_SUCCESS)
             o.error = "cannot encode " + asset.path;
         else
-            writeFile(fs::path(opt.outDir) / asset.path, png.data(), png.size(), o.error);
+            writeFile(fs::path(opt.outDir) / picturePath(asset, scale), png.data(), png.size(),
+                      o.error);
     }
-    if (!opt.contactSheet.empty())
+    if (!opt.contactSheet.empty() && scale == 1)
         o.thumb = thumbnail(surface.get(), asset.width, asset.height);
     return o;
 }
@@ -157,6 +168,22 @@ void writeContactSheet(const std::vector<const Asset*>& jobs, const std::vector<
 
 } // namespace
 
+std::vector<int> pictureScales(const std::vector<Asset>& entries) {
+    std::vector<int> scales;
+    for (int k = 1; k <= kLargestPictureScale; ++k)
+        if (k <= 2 || textureBytes(entries, k) <= kTextureBudget)
+            scales.push_back(k);
+    return scales;
+}
+
+long long textureBytes(const std::vector<Asset>& entries, int scale) {
+    long long bytes = 0;
+    for (const auto& e : entries)
+        if (e.kind != AssetKind::Sound)
+            bytes += 4LL * e.width * e.height * scale * scale;
+    return bytes;
+}
+
 std::vector<std::string> entriesWithoutMaker(const std::vector<Asset>& entries) {
     const PainterTable painters = allPainters();
     const SynthTable synths = allSynths();
@@ -175,17 +202,25 @@ Report generate(const std::vector<Asset>& entries, const Options& opt) {
     const PainterTable painters = allPainters();
     const SynthTable synths = allSynths();
 
-    std::vector<const Asset*> jobs;
+    struct Job {
+        const Asset* asset;
+        int scale;
+    };
+    std::vector<Job> jobs;
+    const std::vector<int> scales = pictureScales(entries);
     for (const auto& e : entries)
         if (opt.only.empty() || e.path.find(opt.only) != std::string::npos)
-            jobs.push_back(&e);
+            for (int k : scales)
+                if (k == 1 || e.kind != AssetKind::Sound)
+                    jobs.push_back({&e, k});
     // Costliest first, so the threads finish together: sounds (music is long), then big pictures.
     std::vector<size_t> order(jobs.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     auto cost = [&](size_t i) {
-        const Asset& s = *jobs[i];
-        return s.kind == AssetKind::Sound ? 1e12 : double(s.width) * s.height;
+        const Asset& s = *jobs[i].asset;
+        const double k = jobs[i].scale;
+        return s.kind == AssetKind::Sound ? 1e12 : double(s.width) * s.height * k * k;
     };
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return cost(a) > cost(b); });
@@ -195,9 +230,10 @@ Report generate(const std::vector<Asset>& entries, const Options& opt) {
     auto worker = [&] {
         for (size_t n; (n = next.fetch_add(1)) < order.size();) {
             const size_t i = order[n];
-            const Asset& asset = *jobs[i];
-            outcomes[i] = asset.kind == AssetKind::Sound ? makeSound(asset, synths, opt)
-                                                         : makePicture(asset, painters, opt);
+            const Asset& asset = *jobs[i].asset;
+            outcomes[i] = asset.kind == AssetKind::Sound
+                              ? makeSound(asset, synths, opt)
+                              : makePicture(asset, jobs[i].scale, painters, opt);
         }
     };
     unsigned threads =
@@ -209,17 +245,24 @@ Report generate(const std::vector<Asset>& entries, const Options& opt) {
         t.join();
 
     Report r;
+    r.scales = scales;
+    std::vector<const Asset*> shown;
+    std::vector<Outcome> shownOutcomes;
     for (size_t i = 0; i < jobs.size(); ++i) {
-        (jobs[i]->kind == AssetKind::Sound ? r.sounds : r.pictures)++;
-        if (outcomes[i].placeholder)
-            r.placeholders.push_back(jobs[i]->path);
-        if (outcomes[i].level)
-            r.levels.push_back(*outcomes[i].level);
         if (!outcomes[i].error.empty())
             r.errors.push_back(outcomes[i].error);
+        if (jobs[i].scale != 1)
+            continue;
+        (jobs[i].asset->kind == AssetKind::Sound ? r.sounds : r.pictures)++;
+        if (outcomes[i].placeholder)
+            r.placeholders.push_back(jobs[i].asset->path);
+        if (outcomes[i].level)
+            r.levels.push_back(*outcomes[i].level);
+        shown.push_back(jobs[i].asset);
+        shownOutcomes.push_back(std::move(outcomes[i]));
     }
     if (!opt.contactSheet.empty())
-        writeContactSheet(jobs, outcomes, opt.contactSheet, r.errors);
+        writeContactSheet(shown, shownOutcomes, opt.contactSheet, r.errors);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return r;
 }

@@ -22,7 +22,8 @@ struct SoundLevel {
 };
 
 struct Report {
-    int pictures = 0;
+    std::vector<int> scales; // the picture scales written
+    int pictures = 0;        // at 1x; each larger scale has as many
     int sounds = 0;
     std::vector<SoundLevel> levels;        // of every sound made, in the catalogue's order
     std::vector<std::string> placeholders; // pictures or sounds drawn without their own maker
@@ -33,6 +34,12 @@ struct Report {
 // Writes every selected catalogue file under outDir: pictures as PNG, sounds as WAV.
 // The same options give the same bytes on every run.
 Report generate(const std::vector<Asset>& entries, const Options& options);
+
+// The game's texture memory with every picture of `entries` loaded at `scale`.
+long long textureBytes(const std::vector<Asset>& entries, int scale);
+// Pictures are drawn at 1x and 2x, and at 3x when that set fits the texture budget.
+inline constexpr long long kTextureBudget = 512LL * 1024 * 1024;
+std::vector<int> pictureScales(const std::vector<Asset>& entries);
 
 // Paths of the entries that have no painter or synthesiser of their own.
 std::vector<std::string> entriesWithoutMaker(const std::vector<Asset>& entries);

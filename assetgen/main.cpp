@@ -86,7 +86,12 @@ int main(int argc, char** argv) {
         tov::log::error("assetgen", e);
     for (const auto& p : report.placeholders)
         tov::log::warning("assetgen", "placeholder for " + p);
-    std::printf("tov-assetgen: %d pictures and %d sounds in %.2f s\n", report.pictures,
-                report.sounds, report.seconds);
+    std::string scales;
+    for (int k : report.scales)
+        scales += " " + std::to_string(k) + "x (" +
+                  std::to_string(tov::assetgen::textureBytes(tov::assets::all(), k) >> 20) +
+                  " MB of textures)";
+    std::printf("tov-assetgen: %d pictures at%s and %d sounds in %.2f s\n", report.pictures,
+                scales.c_str(), report.sounds, report.seconds);
     return report.errors.empty() ? 0 : 1;
 }

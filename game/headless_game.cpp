@@ -14,7 +14,7 @@ std::unique_ptr<Game> makeHeadlessGame(const HeadlessOptions& opt) {
     auto game = std::make_unique<Game>(opt.settings, go);
     Engine& e = game->engine();
     e.device.setUrlOpener([](const std::string&) { return true; });
-    useHeadlessGraphics(e);
+    useHeadlessGraphics(e, opt.settings.renderScale);
     registerGameScenes(*game);
     game->start();
     return game;

@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
 
     Game game(settings, Game::Options{seed, clockStart});
     Engine& e = game.engine();
-    auto window = SdlWindow::open(e, error);
+    auto window = SdlWindow::open(e, WindowOptions{.captureScale = settings.renderScale}, error);
     if (!window) {
         std::cerr << "tides-of-valor: " << error << "\n";
         return 1;

@@ -36,6 +36,17 @@ struct Asset {
     }
 };
 
+// The largest scale pictures are drawn at besides 1x; each scale k has every picture at k times
+// its size, in a folder of its own ("@2x/cooked/ui/cards.png"), its frames at k times their
+// places.
+inline constexpr int kLargestPictureScale = 3;
+inline std::string pictureScaleFolder(int scale) {
+    return "@" + std::to_string(scale) + "x";
+}
+inline std::string picturePath(const Asset& asset, int scale) {
+    return scale <= 1 ? asset.path : pictureScaleFolder(scale) + "/" + asset.path;
+}
+
 // The engine refuses to load anything its registry does not know.
 class AssetRegistry {
   public:

@@ -86,8 +86,10 @@ TEST(AssetGen, UnwritableFolderIsReportedNotFatal) {
     std::ofstream(blocker) << "in the way";
     Options o;
     o.outDir = (blocker / "inside").string();
-    const Report r = generate({assets::healthDigits(), assets::sounds::uiOk()}, o);
-    EXPECT_EQ(r.errors.size(), 2u);
+    const std::vector<Asset> entries = {assets::healthDigits(), assets::sounds::uiOk()};
+    const Report r = generate(entries, o);
+    // Each file that could not be written: the picture at every scale, and the sound.
+    EXPECT_EQ(r.errors.size(), pictureScales(entries).size() + 1);
 }
 
 TEST(AssetGen, ContactSheetShowsThePicturesWithoutWritingThem) {

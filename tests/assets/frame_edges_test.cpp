@@ -2,6 +2,7 @@
 // edge is cut there and shows as a hard line or box on screen.
 
 #include "app/catalogue/catalogue.h"
+#include "assetgen/generator.h"
 #include "duel/rules/roster.h"
 
 #include <cairo.h>
@@ -50,25 +51,27 @@ std::string firstVisibleEdgePixel(cairo_surface_t* s, int left, int top, int w, 
     return "";
 }
 
-TEST(FrameEdges, EveryEffectAndBannerFrameHasATransparentOuterRing) {
-    for (const Asset* a : effectAndBannerSheets()) {
-        SCOPED_TRACE(a->path);
-        const std::string file = std::string(TOV_RESOURCE_DIR) + "/" + a->path;
-        std::unique_ptr<cairo_surface_t, SurfaceDeleter> png(
-            cairo_image_surface_create_from_png(file.c_str()));
-        ASSERT_EQ(cairo_surface_status(png.get()), CAIRO_STATUS_SUCCESS) << "cannot read";
-        cairo_surface_flush(png.get());
-        ASSERT_EQ(cairo_image_surface_get_format(png.get()), CAIRO_FORMAT_ARGB32)
-            << "an effect needs its alpha channel";
-        const bool isSheet = a->kind == AssetKind::Sheet;
-        const int fw = isSheet ? a->frameW : a->width, fh = isSheet ? a->frameH : a->height;
-        const int frames = isSheet ? a->frameCount : 1, columns = a->width / fw;
-        for (int f = 0; f < frames; ++f) {
-            const std::string hit =
-                firstVisibleEdgePixel(png.get(), (f % columns) * fw, (f / columns) * fh, fw, fh);
-            EXPECT_EQ(hit, "") << "frame " << f + 1 << " shows a pixel on its edge";
+TEST(FrameEdges, EveryEffectAndBannerFrameHasATransparentOuterRingAtEveryScale) {
+    for (int k : assetgen::pictureScales(all()))
+        for (const Asset* a : effectAndBannerSheets()) {
+            SCOPED_TRACE(picturePath(*a, k));
+            const std::string file = std::string(TOV_RESOURCE_DIR) + "/" + picturePath(*a, k);
+            std::unique_ptr<cairo_surface_t, SurfaceDeleter> png(
+                cairo_image_surface_create_from_png(file.c_str()));
+            ASSERT_EQ(cairo_surface_status(png.get()), CAIRO_STATUS_SUCCESS) << "cannot read";
+            cairo_surface_flush(png.get());
+            ASSERT_EQ(cairo_image_surface_get_format(png.get()), CAIRO_FORMAT_ARGB32)
+                << "an effect needs its alpha channel";
+            const bool isSheet = a->kind == AssetKind::Sheet;
+            const int fw = (isSheet ? a->frameW : a->width) * k;
+            const int fh = (isSheet ? a->frameH : a->height) * k;
+            const int frames = isSheet ? a->frameCount : 1, columns = a->width * k / fw;
+            for (int f = 0; f < frames; ++f) {
+                const std::string hit = firstVisibleEdgePixel(png.get(), (f % columns) * fw,
+                                                              (f / columns) * fh, fw, fh);
+                EXPECT_EQ(hit, "") << "frame " << f + 1 << " shows a pixel on its edge";
+            }
         }
-    }
 }
 
 } // namespace

@@ -32,6 +32,7 @@ TestGame::TestGame(const Options& opt) {
     h.settings.dataDir = dataDir_.string();
     h.settings.tempDir = tempDir_.string();
     h.settings.relay = opt.relay;
+    h.settings.renderScale = opt.renderScale;
     h.settings.tutorialLink = "file:///howto/index.html";
     h.settings.makerWebsite = "file:///about/index.html";
     h.settings.makerPageApp = "file:///about/index.html";

@@ -20,6 +20,7 @@ class TestGame {
         std::string clockStart = "2026-06-15 12:00";
         std::string dataDir; // default: a fresh folder, removed afterwards
         std::string relay = "127.0.0.1:1337";
+        int renderScale = 1; // --render-scale
     };
     TestGame() : TestGame(Options{}) {}
     explicit TestGame(const Options& opt);

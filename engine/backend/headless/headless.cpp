@@ -8,10 +8,11 @@
 
 namespace tov {
 
-void useHeadlessGraphics(Engine& engine) {
+void useHeadlessGraphics(Engine& engine, int scale) {
     IMG_Init(IMG_INIT_PNG);
-    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(
-        0, static_cast<int>(kStageW), static_cast<int>(kStageH), 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(kStageW) * scale,
+                                                       static_cast<int>(kStageH) * scale, 32,
+                                                       SDL_PIXELFORMAT_RGBA32);
     SDL_Renderer* r = surf ? SDL_CreateSoftwareRenderer(surf) : nullptr;
     if (!r) {
         log::error("graphics", std::string("cannot make a software renderer: ") + SDL_GetError());
@@ -19,7 +20,8 @@ void useHeadlessGraphics(Engine& engine) {
             SDL_FreeSurface(surf);
         return;
     }
-    auto g = std::make_unique<SdlGraphics>(r, surf, engine.assets, engine.resourceDir);
+    auto g =
+        std::make_unique<SdlGraphics>(r, surf, engine.assets, engine.resourceDir, scale, scale);
     engine.display.setMeasurer(g.get());
     engine.setGraphics(std::move(g));
 }

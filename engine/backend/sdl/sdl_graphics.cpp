@@ -2,7 +2,9 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 
 namespace tov {
@@ -63,6 +65,15 @@ SDL_Rect visibleArea(const SDL_Surface* s, const SDL_Rect& r) {
     return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
 }
 
+// The sheet frame `src` is (0-based), or SIZE_MAX when it is not one whole frame.
+size_t frameIndex(const Asset& asset, SrcRect src) {
+    if (asset.frameW <= 0 || asset.frameH <= 0 || src.w != asset.frameW || src.h != asset.frameH ||
+        src.x % asset.frameW || src.y % asset.frameH)
+        return SIZE_MAX;
+    const int cols = std::max(1, asset.width / asset.frameW);
+    return static_cast<size_t>((src.y / asset.frameH) * cols + src.x / asset.frameW);
+}
+
 } // namespace
 
 SdlGraphics::SdlGraphics(SDL_Renderer* r, SDL_Surface* target, AssetGate& gate,
@@ -80,51 +91,51 @@ SdlGraphics::SdlGraphics(SDL_Renderer* r, SDL_Surface* target, AssetGate& gate,
 }
 
 SdlGraphics::~SdlGraphics() {
-    for (auto& [k, p] : pictures_)
-        if (p.tex)
-            SDL_DestroyTexture(p.tex);
-    for (auto& [k, t] : texts_)
-        if (t.tex)
-            SDL_DestroyTexture(t.tex);
+    dropTextures();
     for (auto& [k, f] : fonts_)
         if (f)
             TTF_CloseFont(f);
     if (white_)
         SDL_DestroyTexture(white_);
-    if (stage_)
-        SDL_DestroyTexture(stage_);
     SDL_DestroyRenderer(r_);
     if (target_)
         SDL_FreeSurface(target_);
 }
 
+// The variant drawn at the stage's scale, else the largest one below it, else 1x.
 const SdlGraphics::Picture& SdlGraphics::picture(const Asset& asset) {
     auto it = pictures_.find(asset.path);
     if (it != pictures_.end())
         return it->second;
     Picture pic;
     if (gate_.admit(asset)) {
-        std::string file = resourceDir_ + "/" + asset.path;
+        int k = std::min(scale_, kLargestPictureScale);
+        while (k > 1 && !std::filesystem::exists(resourceDir_ + "/" + picturePath(asset, k)))
+            --k;
+        pic.scale = k;
+        const std::string path = picturePath(asset, k);
+        const std::string file = resourceDir_ + "/" + path;
         SDL_Surface* loaded = IMG_Load(file.c_str());
         SDL_Surface* s =
             loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
         if (loaded)
             SDL_FreeSurface(loaded);
         if (!s) {
-            gate_.fail("cannot load picture " + asset.path + ": " + IMG_GetError());
+            gate_.fail("cannot load picture " + path + ": " + IMG_GetError());
         } else {
-            if (s->w != asset.width || s->h != asset.height)
-                gate_.fail("picture " + asset.path + " is " + std::to_string(s->w) + "x" +
+            if (s->w != asset.width * k || s->h != asset.height * k)
+                gate_.fail("picture " + path + " is " + std::to_string(s->w) + "x" +
                            std::to_string(s->h) + ", the catalogue says " +
-                           std::to_string(asset.width) + "x" + std::to_string(asset.height));
+                           std::to_string(asset.width * k) + "x" +
+                           std::to_string(asset.height * k));
             const SDL_Rect whole{0, 0, s->w, s->h};
             pic.wholeOpaque = opaqueArea(s, whole);
             pic.wholeBox = visibleArea(s, whole);
             if (asset.kind == AssetKind::Sheet && asset.frameW > 0 && asset.frameH > 0) {
                 const int cols = std::max(1, asset.width / asset.frameW);
+                const int fw = asset.frameW * k, fh = asset.frameH * k;
                 for (int f = 0; f < asset.frameCount; ++f) {
-                    const SDL_Rect frame{(f % cols) * asset.frameW, (f / cols) * asset.frameH,
-                                         asset.frameW, asset.frameH};
+                    const SDL_Rect frame{(f % cols) * fw, (f / cols) * fh, fw, fh};
                     pic.opaqueFrames.push_back(pic.wholeOpaque || opaqueArea(s, frame));
                     pic.frameBoxes.push_back(visibleArea(s, frame));
                 }
@@ -144,11 +155,7 @@ bool SdlGraphics::opaque(const Asset& asset, SrcRect src) {
         return false;
     if (pic.wholeOpaque)
         return true;
-    if (asset.frameW <= 0 || asset.frameH <= 0 || src.w != asset.frameW || src.h != asset.frameH ||
-        src.x % asset.frameW || src.y % asset.frameH)
-        return false;
-    const int cols = std::max(1, asset.width / asset.frameW);
-    const size_t f = static_cast<size_t>((src.y / asset.frameH) * cols + src.x / asset.frameW);
+    const size_t f = frameIndex(asset, src);
     return f < pic.opaqueFrames.size() && pic.opaqueFrames[f];
 }
 
@@ -157,16 +164,13 @@ const SDL_Rect* SdlGraphics::visibleBox(const Picture& pic, const Asset& asset, 
     const SDL_Rect* inFrame = nullptr;
     if (src.x == 0 && src.y == 0 && src.w == asset.width && src.h == asset.height) {
         inFrame = &pic.wholeBox;
-    } else if (asset.frameW > 0 && asset.frameH > 0 && src.w == asset.frameW &&
-               src.h == asset.frameH && src.x % asset.frameW == 0 && src.y % asset.frameH == 0) {
-        const int cols = std::max(1, asset.width / asset.frameW);
-        const size_t f = static_cast<size_t>((src.y / asset.frameH) * cols + src.x / asset.frameW);
-        if (f < pic.frameBoxes.size())
-            inFrame = &pic.frameBoxes[f];
+    } else if (const size_t f = frameIndex(asset, src); f < pic.frameBoxes.size()) {
+        inFrame = &pic.frameBoxes[f];
     }
     if (!inFrame)
         return nullptr;
-    box = SDL_Rect{src.x + inFrame->x, src.y + inFrame->y, inFrame->w, inFrame->h};
+    box = SDL_Rect{src.x * pic.scale + inFrame->x, src.y * pic.scale + inFrame->y, inFrame->w,
+                   inFrame->h};
     return &box;
 }
 
@@ -210,7 +214,8 @@ void SdlGraphics::draw(const DrawCommand& c, bool noBlend) {
         const Picture& pic = picture(*c.asset);
         if (!pic.tex)
             return;
-        const SDL_Rect s{c.src.x, c.src.y, c.src.w, c.src.h};
+        const int k = pic.scale;
+        const SDL_Rect s{c.src.x * k, c.src.y * k, c.src.w * k, c.src.h * k};
         SDL_Rect box;
         SDL_SetTextureAlphaMod(pic.tex, alphaByte(p.alpha));
         copy(pic.tex, &s, p, noBlend, visibleBox(pic, *c.asset, c.src, box));
@@ -344,6 +349,29 @@ void SdlGraphics::ensureStageTexture() {
                           static_cast<int>(kStageW) * scale_, static_cast<int>(kStageH) * scale_);
     if (stage_)
         SDL_SetTextureScaleMode(stage_, SDL_ScaleModeNearest);
+}
+
+void SdlGraphics::dropTextures() {
+    for (auto& [k, p] : pictures_)
+        if (p.tex)
+            SDL_DestroyTexture(p.tex);
+    pictures_.clear();
+    for (auto& [k, t] : texts_)
+        if (t.tex)
+            SDL_DestroyTexture(t.tex);
+    texts_.clear();
+    if (stage_)
+        SDL_DestroyTexture(stage_);
+    stage_ = nullptr;
+}
+
+void SdlGraphics::setScale(int scale) {
+    scale = std::max(1, scale);
+    if (scale == scale_)
+        return;
+    dropTextures();
+    scale_ = scale;
+    stale_ = true;
 }
 
 SDL_Rect SdlGraphics::letterbox() const {

@@ -35,6 +35,9 @@ class SdlGraphics : public Graphics, public TextMeasurer {
 
     // The window was uncovered or resized, or lost its textures: put the stage on it again.
     void invalidate() { stale_ = true; }
+    // Composes the stage at `scale` pixels a unit from then on (the window's size changed).
+    void setScale(int scale);
+    int scale() const { return scale_; }
     // Whether the last present drew and showed a frame (false when nothing had changed).
     bool drewLastFrame() const { return drewLast_; }
     // Where the stage lies in the window's pixels, letterboxed; the whole target headless.
@@ -46,6 +49,7 @@ class SdlGraphics : public Graphics, public TextMeasurer {
     // around each frame's visible pixels (outside it every pixel is fully transparent).
     struct Picture {
         SDL_Texture* tex = nullptr;
+        int scale = 1; // of the variant loaded: its pixels per unit
         bool wholeOpaque = false;
         SDL_Rect wholeBox{};
         std::vector<bool> opaqueFrames;   // sheets, by frame
@@ -77,6 +81,7 @@ class SdlGraphics : public Graphics, public TextMeasurer {
     SDL_Surface* renderTextSurface(const Text& t, int scale);
     void dropDeadText(Display& d);
     void ensureStageTexture();
+    void dropTextures();
 
     SDL_Renderer* r_;
     SDL_Surface* target_;

@@ -9,9 +9,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <filesystem>
+
 namespace tov {
 
-std::unique_ptr<SdlWindow> SdlWindow::open(Engine& engine, std::string& error) {
+std::unique_ptr<SdlWindow> SdlWindow::open(Engine& engine, const WindowOptions& options,
+                                           std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("no display available (") + SDL_GetError() + "); run with --headless";
         return nullptr;
@@ -47,9 +50,14 @@ std::unique_ptr<SdlWindow> SdlWindow::open(Engine& engine, std::string& error) {
         return nullptr;
     }
     IMG_Init(IMG_INIT_PNG);
-    auto g =
-        std::make_unique<SdlGraphics>(w->renderer_, nullptr, engine.assets, engine.resourceDir);
+    auto g = std::make_unique<SdlGraphics>(w->renderer_, nullptr, engine.assets, engine.resourceDir,
+                                           1, options.captureScale);
     w->graphics_ = g.get();
+    w->pictureScales_ = {1};
+    for (int k = 2; k <= kLargestPictureScale; ++k)
+        if (std::filesystem::is_directory(engine.resourceDir + "/" + pictureScaleFolder(k)))
+            w->pictureScales_.push_back(k);
+    w->fitScale();
     engine.display.setMeasurer(g.get());
     engine.setGraphics(std::move(g)); // owns the renderer from here on
     engine.device.setUrlOpener(
@@ -88,6 +96,8 @@ void SdlWindow::pollInput() {
             break;
         }
         case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                fitScale();
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 graphics_->invalidate();
@@ -109,6 +119,17 @@ void SdlWindow::pollInput() {
             break;
         }
     }
+}
+
+int bestPictureScale(double shown, const std::vector<int>& available) {
+    for (int k : available)
+        if (k >= shown - 1e-6)
+            return k;
+    return available.empty() ? 1 : available.back();
+}
+
+void SdlWindow::fitScale() {
+    graphics_->setScale(bestPictureScale(graphics_->letterbox().w / kStageW, pictureScales_));
 }
 
 // Window points (mouse, touch) through the letterbox into stage units.
