@@ -1,13 +1,16 @@
 // tov-assetgen OUTDIR [--contact-sheet FILE.png] [--only TEXT] [--threads N] [--levels]
-// Draws every picture and synthesises every sound of the catalogue into OUTDIR.
+// Draws every picture and synthesises every sound of the catalogue into OUTDIR, and the
+// application icon into OUTDIR/icons.
 
 #include "app/catalogue/catalogue.h"
 #include "assetgen/generator.h"
+#include "assetgen/icons.h"
 #include "engine/core/log.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -16,7 +19,8 @@ int usage(const char* why) {
                  "tov-assetgen: %s\n"
                  "usage: tov-assetgen [OUTDIR] [--contact-sheet FILE.png] [--only TEXT] "
                  "[--threads N] [--levels]\n"
-                 "  OUTDIR            write every picture (OUTDIR/cooked/...) and sound\n"
+                 "  OUTDIR            write every picture (OUTDIR/cooked/...) and sound, and the\n"
+                 "                    application icon (OUTDIR/icons/hicolor/...)\n"
                  "  --contact-sheet   one PNG with every picture scaled down and named\n"
                  "  --only TEXT       only the entries whose path contains TEXT\n"
                  "  --threads N       worker threads (default: one per core, at least 2)\n"
@@ -75,7 +79,10 @@ int main(int argc, char** argv) {
     if (opt.outDir.empty() && opt.contactSheet.empty())
         return usage("give an output folder, a contact sheet, or both");
 
-    const auto report = tov::assetgen::generate(tov::assets::all(), opt);
+    auto report = tov::assetgen::generate(tov::assets::all(), opt);
+    if (!opt.outDir.empty() && opt.only.empty())
+        for (auto& e : tov::assetgen::writeIcons(opt.outDir + "/icons"))
+            report.errors.push_back(std::move(e));
     if (levels) {
         std::printf("%-36s %8s %6s %6s\n", "sound", "seconds", "RMS", "peak");
         for (const auto& l : report.levels)

@@ -451,31 +451,7 @@ void paintLogo(cairo_t* cr, const Asset& s) {
         cairo_save(cr);
         cairo_translate(cr, w / 2, h * 0.42);
         cairo_scale(cr, sc, sc);
-        cairo_move_to(cr, -70, -80);
-        cairo_line_to(cr, 70, -80);
-        cairo_curve_to(cr, 70, 10, 40, 60, 0, 90);
-        cairo_curve_to(cr, -40, 60, -70, 10, -70, -80);
-        cairo_close_path(cr);
-        fillOutlined(cr, hex(0x2a4a8a), 6);
-        cairo_move_to(cr, 0, -80);
-        cairo_line_to(cr, 70, -80);
-        cairo_curve_to(cr, 70, 10, 40, 60, 0, 90);
-        cairo_close_path(cr);
-        setColour(cr, wine);
-        cairo_fill(cr);
-        // Wave on the left, flame on the right.
-        cairo_move_to(cr, -58, 0);
-        cairo_curve_to(cr, -45, -30, -20, -30, -12, -5);
-        cairo_curve_to(cr, -25, -15, -35, -5, -30, 10);
-        cairo_close_path(cr);
-        fillOutlined(cr, water, 3);
-        cairo_move_to(cr, 30, 30);
-        cairo_curve_to(cr, 5, 10, 20, -20, 30, -50);
-        cairo_curve_to(cr, 40, -20, 58, 5, 30, 30);
-        cairo_close_path(cr);
-        fillOutlined(cr, fire, 3);
-        star(cr, 0, -40, 18, 8, 5);
-        fillOutlined(cr, gold, 3);
+        emblem(cr);
         cairo_restore(cr);
         TextStyle st;
         st.size = 44;
@@ -495,6 +471,35 @@ void paintLogo(cairo_t* cr, const Asset& s) {
 }
 
 } // namespace
+
+void emblem(cairo_t* cr) {
+    using namespace palette;
+    cairo_move_to(cr, -70, -80);
+    cairo_line_to(cr, 70, -80);
+    cairo_curve_to(cr, 70, 10, 40, 60, 0, 90);
+    cairo_curve_to(cr, -40, 60, -70, 10, -70, -80);
+    cairo_close_path(cr);
+    fillOutlined(cr, hex(0x2a4a8a), 6);
+    cairo_move_to(cr, 0, -80);
+    cairo_line_to(cr, 70, -80);
+    cairo_curve_to(cr, 70, 10, 40, 60, 0, 90);
+    cairo_close_path(cr);
+    setColour(cr, wine);
+    cairo_fill(cr);
+    // Wave on the left, flame on the right.
+    cairo_move_to(cr, -58, 0);
+    cairo_curve_to(cr, -45, -30, -20, -30, -12, -5);
+    cairo_curve_to(cr, -25, -15, -35, -5, -30, 10);
+    cairo_close_path(cr);
+    fillOutlined(cr, water, 3);
+    cairo_move_to(cr, 30, 30);
+    cairo_curve_to(cr, 5, 10, 20, -20, 30, -50);
+    cairo_curve_to(cr, 40, -20, 58, 5, 30, 30);
+    cairo_close_path(cr);
+    fillOutlined(cr, fire, 3);
+    star(cr, 0, -40, 18, 8, 5);
+    fillOutlined(cr, gold, 3);
+}
 
 void addInterfacePainters(PainterTable& t) {
     t[assets::healthDigits().path] = paintHudWhite;

@@ -23,6 +23,10 @@ void addResultPainters(PainterTable& t);
 
 PainterTable allPainters();
 
+// The game's emblem (a shield with crossed wave and flame), centred on the origin: 140 units
+// wide, from -80 to 90 high. The start-up logo and the application icon show it.
+void emblem(cairo_t* cr);
+
 // Stands in for a picture that has no painter yet: each frame numbered, so geometry still holds.
 void paintPlaceholder(cairo_t* cr, const Asset& asset);
 

@@ -2,6 +2,7 @@
 #include "app/settings.h"
 #include "automation/driver.h"
 #include "engine/backend/sdl/window.h"
+#include "engine/core/log.h"
 #include "game/headless_game.h"
 #include "game/scene_table.h"
 
@@ -16,9 +17,22 @@ using namespace tov;
 
 namespace {
 
+// An installed game finds its resources beside its own folder (../share/tides-of-valor); one run
+// from the build tree uses the build's.
+std::string defaultResources() {
+    if (char* base = SDL_GetBasePath()) {
+        const auto installed =
+            (std::filesystem::path(base) / TOV_INSTALLED_RESOURCES).lexically_normal();
+        SDL_free(base);
+        if (std::filesystem::is_directory(installed))
+            return installed.string();
+    }
+    return TOV_RESOURCE_DIR;
+}
+
 void fillDefaults(GameSettings& s) {
     if (s.resources.empty())
-        s.resources = TOV_RESOURCE_DIR;
+        s.resources = defaultResources();
     if (s.dataDir.empty()) {
         if (char* p = SDL_GetPrefPath("TidesOfValor", "TidesOfValor")) {
             s.dataDir = p;
@@ -61,6 +75,7 @@ int main(int argc, char** argv) {
                   << " (build them with ./tov build, or pass --resources DIR)\n";
         return 1;
     }
+    log::info("game", "resources from " + settings.resources);
     uint32_t seed = settings.seed ? *settings.seed : static_cast<uint32_t>(std::time(nullptr));
     long long clockStart = static_cast<long long>(std::time(nullptr));
     if (!settings.clockStart.empty())

@@ -1,8 +1,10 @@
 #include "app/catalogue/catalogue.h"
 #include "assetgen/generator.h"
+#include "assetgen/icons.h"
 #include "assetgen/sounds.h"
 #include "tests/assets/file_headers.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -109,6 +111,41 @@ TEST(AssetGen, ContactSheetShowsThePicturesWithoutWritingThem) {
 // A file added to the catalogue without its own art or sound would ship as a numbered stand-in.
 TEST(AssetGen, EveryCatalogueFileHasItsOwnPainterOrSynthesiser) {
     EXPECT_EQ(entriesWithoutMaker(assets::all()), std::vector<std::string>{});
+}
+
+// Desktops pick the icon by its folder's size: each file must be the size its folder names, a
+// tile with clear corners and a solid middle.
+TEST(AssetGen, TheIconIsDrawnAtEveryThemeSize) {
+    TempDir dir;
+    EXPECT_EQ(writeIcons(dir.path().string()), std::vector<std::string>{});
+    for (int size : kIconSizes) {
+        SCOPED_TRACE(size);
+        const auto file = dir.path() / iconPath(size);
+        const auto bytes = testing::readBytes(file.string());
+        ASSERT_TRUE(bytes.has_value());
+        const auto png = testing::pngInfo(*bytes);
+        ASSERT_TRUE(png.has_value());
+        EXPECT_EQ(png->width, size);
+        EXPECT_EQ(png->height, size);
+        cairo_surface_t* s = cairo_image_surface_create_from_png(file.c_str());
+        ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+        const auto* pixels = cairo_image_surface_get_data(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        auto alpha = [&](int x, int y) { return pixels[y * stride + x * 4 + 3]; };
+        EXPECT_EQ(alpha(0, 0), 0);
+        EXPECT_EQ(alpha(size - 1, size - 1), 0);
+        EXPECT_EQ(alpha(size / 2, size / 2), 255);
+        cairo_surface_destroy(s);
+    }
+}
+
+TEST(AssetGen, AnIconThatCannotBeWrittenIsReported) {
+    TempDir dir;
+    // A file where the theme folder should be.
+    const auto blocked = dir.path() / "theme";
+    std::ofstream(blocked) << "not a folder";
+    const auto errors = writeIcons(blocked.string());
+    EXPECT_EQ(errors.size(), std::size(kIconSizes));
 }
 
 TEST(Wav, HeaderAndSamplesAreMono16BitPcmClipped) {
