@@ -4,7 +4,30 @@
 
 #include <asio.hpp>
 
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <iostream>
+
+namespace {
+
+// An operator's log: each line starts with the UTC time to the millisecond.
+void writeStamped(std::string_view line) {
+    const auto now = std::chrono::system_clock::now();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch());
+    const std::time_t seconds = ms.count() / 1000;
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &utc);
+    // One write a line, so that lines of the event loops never mix.
+    const std::string text = std::string(stamp) + "." +
+                             std::to_string(1000 + ms.count() % 1000).substr(1) + "Z " +
+                             std::string(line) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace tov::relay;
@@ -17,6 +40,7 @@ int main(int argc, char** argv) {
         std::cerr << "tov-relay: " << error->message << "\n";
         return 2;
     }
+    tov::log::setSink(writeStamped);
     // Caught before the port opens: a stop request that comes at once is still a clean stop.
     asio::io_context signals;
     asio::signal_set stopOn(signals, SIGINT, SIGTERM);

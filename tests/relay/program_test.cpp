@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace tov::relay {
@@ -44,6 +45,12 @@ TEST_P(RelayProgramSignal, StopsCleanlyClosingItsConnections) {
     EXPECT_NE(text.find("stopping on signal " + std::to_string(GetParam())), std::string::npos)
         << text;
     EXPECT_NE(text.find("stopped: "), std::string::npos) << text;
+    // Every line carries its time and level, as an operator's log must.
+    const std::regex stamped(
+        R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z \[(info|warning|error)\] relay: .+)");
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(std::regex_match(line, stamped)) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RelayProgramSignal, ::testing::Values(SIGINT, SIGTERM),
