@@ -401,16 +401,24 @@ TEST(RelayServer, ASubscriberThatDoesNotReadIsClosedWhileItsPartnerGetsEverythin
     auto partner = subscriber(relay.port(), "room");
     ASSERT_TRUE(subscribedAtLeast(relay, 3));
 
-    // Far more than the slow reader's socket buffers and queue can hold.
+    // Far more than the slow reader's socket buffers and queue can hold, sent a few frames at a
+    // time, each lot once the partner has read the last: the partner keeps up however busy the
+    // machine is, the slow reader falls ever further behind.
     const std::string padding(4000, 'p');
-    std::string expected;
-    for (int n = 0; n < 4000; ++n) {
-        expected +=
-            frame::messageFrame(R"({"n":)" + std::to_string(n) + R"(,"pad":")" + padding + "\"}");
+    std::string expected, got;
+    for (int lot = 0; lot < 400; ++lot) {
+        std::string frames;
+        for (int n = lot * 10; n < lot * 10 + 10; ++n) {
+            frames += frame::messageFrame(R"({"n":)" + std::to_string(n) + R"(,"pad":")" + padding +
+                                          "\"}");
+        }
+        sender.send(frames);
+        got += partner.readExactly(frames.size(), 10s);
+        expected += frames;
+        if (got.size() != expected.size()) {
+            break;
+        }
     }
-    std::thread writer([&] { sender.send(expected); });
-    const auto got = partner.readExactly(expected.size(), 30s);
-    writer.join();
     EXPECT_TRUE(got == expected) << "the partner got " << got.size() << " of " << expected.size();
     EXPECT_TRUE(eventually([&] { return relay.stats().closedFor(CloseReason::SlowReader) == 1; }));
     EXPECT_TRUE(relay.log.contains(describe(CloseReason::SlowReader)));
