@@ -5,8 +5,10 @@
 #include <asio.hpp>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <iostream>
 
 namespace {
@@ -27,6 +29,41 @@ void writeStamped(std::string_view line) {
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
+// SIGTERM (a service manager's stop): take no new connections and let the open duels run on
+// until they end or the grace time is over; a second signal ends the wait at once.
+void drain(tov::relay::Server& server, std::chrono::milliseconds grace, asio::io_context& signals,
+           asio::signal_set& stopOn) {
+    server.stopAccepting();
+    tov::log::info("relay", "draining: no new connections; open ones have " +
+                                std::to_string(grace.count()) + " ms to finish");
+    signals.restart();
+    stopOn.async_wait([&](const std::error_code& ec, int signal) {
+        if (!ec) {
+            tov::log::info("relay", "signal " + std::to_string(signal) + " again: closing now");
+            signals.stop();
+        }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + grace;
+    asio::steady_timer poll(signals);
+    std::function<void()> check = [&] {
+        if (server.stats().open == 0 || std::chrono::steady_clock::now() >= deadline) {
+            signals.stop();
+            return;
+        }
+        poll.expires_after(std::chrono::milliseconds(50));
+        poll.async_wait([&](const std::error_code& ec) {
+            if (!ec) {
+                check();
+            }
+        });
+    };
+    check();
+    signals.run();
+    const auto open = server.stats().open;
+    tov::log::info("relay", open == 0 ? std::string("drained: no connection left")
+                                      : std::to_string(open) + " connection(s) still open");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -44,10 +81,13 @@ int main(int argc, char** argv) {
     // Caught before the port opens: a stop request that comes at once is still a clean stop.
     asio::io_context signals;
     asio::signal_set stopOn(signals, SIGINT, SIGTERM);
+    int caught = 0;
     stopOn.async_wait([&](const std::error_code&, int signal) {
+        caught = signal;
         tov::log::info("relay", "stopping on signal " + std::to_string(signal));
     });
-    Server server(std::get<RelayServerSettings>(parsed));
+    const auto& settings = std::get<RelayServerSettings>(parsed);
+    Server server(settings);
     try {
         server.start();
     } catch (const std::exception& e) {
@@ -55,6 +95,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     signals.run();
+    if (caught == SIGTERM) {
+        drain(server, settings.drainGrace, signals, stopOn);
+    }
     server.stop();
     return 0;
 }

@@ -878,6 +878,12 @@ void Server::start() {
                     (s.natsUrl.empty() ? std::string() : ", bridged through " + s.natsUrl));
 }
 
+void Server::stopAccepting() {
+    if (impl_->running) {
+        impl_->workers.front()->loop.post([impl = impl_.get()] { impl->stopListening(); });
+    }
+}
+
 void Server::stop() {
     if (!impl_->running) {
         return;

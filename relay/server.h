@@ -63,6 +63,8 @@ class Server {
     // Binds, connects the bridge when one is set, and runs the event loops in their threads.
     // Throws std::runtime_error when the address cannot be bound or NATS cannot be reached.
     void start();
+    // Closes the listening socket; open connections carry on until stop().
+    void stopAccepting();
     void stop();
     std::uint16_t port() const;
     Stats stats() const;

@@ -146,6 +146,10 @@ const std::vector<Option>& options() {
              s.natsUrl = v;
              return std::nullopt;
          }},
+        millisecondsOption("--drain-ms",
+                           "on SIGTERM, accept no more and let open connections run this long "
+                           "before closing them (SIGINT closes at once)",
+                           &RelayServerSettings::drainGrace),
         millisecondsOption("--nats-linger-ms",
                            "keep a channel's NATS subscription this long after its last local "
                            "subscriber left",

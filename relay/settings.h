@@ -35,6 +35,8 @@ struct RelayServerSettings {
     std::size_t maxHeldBytes = 256 * 1024 * 1024;
     std::string natsUrl;                        // empty: a single node
     std::chrono::milliseconds natsLinger{2000}; // keep a channel's subject after its last leaves
+    // After SIGTERM: no new connections, open ones run on this long at most, then are closed.
+    std::chrono::milliseconds drainGrace{30000};
 
     bool operator==(const RelayServerSettings&) const = default;
 };

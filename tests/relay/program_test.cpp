@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 
@@ -33,7 +35,9 @@ class RelayProgramSignal : public ::testing::TestWithParam<int> {};
 TEST_P(RelayProgramSignal, StopsCleanlyClosingItsConnections) {
     const auto port = freePort();
     const auto log = logPath(std::to_string(GetParam()));
-    ChildProcess relay({program, "--listen", "127.0.0.1:" + std::to_string(port)}, log);
+    // SIGTERM first lets the open connection run for the grace time.
+    ChildProcess relay(
+        {program, "--listen", "127.0.0.1:" + std::to_string(port), "--drain-ms", "200"}, log);
     ASSERT_TRUE(eventually([&] { return listening(port); }));
     RawClient client(port);
     client.send(frame::subscriptionFrame("room"));
@@ -57,6 +61,41 @@ INSTANTIATE_TEST_SUITE_P(Signals, RelayProgramSignal, ::testing::Values(SIGINT, 
                          [](const auto& info) {
                              return info.param == SIGINT ? "SIGINT" : "SIGTERM";
                          });
+
+// A service manager's stop: new players are turned away, the duel in progress goes on, and the
+// relay exits as soon as its last connection is gone, before the grace time.
+TEST(RelayProgram, SigtermLetsOpenDuelsFinishAndRefusesNewOnes) {
+    const auto port = freePort();
+    const auto log = logPath("drain");
+    ChildProcess relay(
+        {program, "--listen", "127.0.0.1:" + std::to_string(port), "--drain-ms", "60000"}, log);
+    ASSERT_TRUE(eventually([&] { return listening(port); }));
+    auto a = std::make_unique<RawClient>(subscriber(port, "duel"));
+    auto b = std::make_unique<RawClient>(subscriber(port, "duel"));
+    const auto hello = frame::messageFrame(R"({"action":"hi"})");
+    // Subscribed both: a frame each way gets through.
+    ASSERT_TRUE(eventually([&] {
+        a->send(hello);
+        return b->readFor(100ms).find(hello) != std::string::npos;
+    }));
+
+    relay.signal(SIGTERM);
+    ASSERT_TRUE(eventually([&] { return !listening(port); }));
+    b->readFor(100ms); // what the retries above left on the way
+    a->send(hello);
+    EXPECT_EQ(b->readExactly(hello.size()), hello);
+    b->send(hello);
+    EXPECT_EQ(a->readExactly(hello.size()), hello);
+
+    const auto before = std::chrono::steady_clock::now();
+    a.reset();
+    b.reset();
+    EXPECT_EQ(relay.waitExit(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 10s);
+    const auto text = readFile(log);
+    EXPECT_NE(text.find("draining"), std::string::npos) << text;
+    EXPECT_NE(text.find("drained: no connection left"), std::string::npos) << text;
+}
 
 TEST(RelayProgram, ExitCodesTellHelpBadArgumentsAndABusyPort) {
     LocalRelay busy;
