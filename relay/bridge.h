@@ -19,6 +19,7 @@ class Bridge {
     virtual void publish(const std::string& channel, std::string_view frame) = 0;
     // Channels whose frames from other nodes arrive here now.
     virtual std::size_t liveChannels() const = 0;
+    virtual bool connected() const = 0;
 };
 
 } // namespace tov::relay

@@ -1,5 +1,6 @@
 // tov-relay: the game's relay server.
 
+#include "relay/metrics.h"
 #include "relay/server.h"
 
 #include <asio.hpp>
@@ -10,6 +11,7 @@
 #include <ctime>
 #include <functional>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -88,8 +90,13 @@ int main(int argc, char** argv) {
     });
     const auto& settings = std::get<RelayServerSettings>(parsed);
     Server server(settings);
+    std::unique_ptr<MetricsEndpoint> metrics;
     try {
         server.start();
+        if (!settings.metricsAddress.empty()) {
+            metrics = std::make_unique<MetricsEndpoint>(
+                server, settings.metricsAddress, settings.metricsPort, tov::log::Logger("relay"));
+        }
     } catch (const std::exception& e) {
         std::cerr << "tov-relay: " << e.what() << "\n";
         return 1;
@@ -98,6 +105,7 @@ int main(int argc, char** argv) {
     if (caught == SIGTERM) {
         drain(server, settings.drainGrace, signals, stopOn);
     }
+    metrics.reset();
     server.stop();
     return 0;
 }

@@ -249,4 +249,8 @@ std::size_t NatsBridge::liveChannels() const {
     return impl_->live.load();
 }
 
+bool NatsBridge::connected() const {
+    return natsConnection_Status(impl_->connection) == NATS_CONN_STATUS_CONNECTED;
+}
+
 } // namespace tov::relay

@@ -34,6 +34,7 @@ class NatsBridge : public Bridge {
     void leave(const std::string& channel) override;
     void publish(const std::string& channel, std::string_view frame) override;
     std::size_t liveChannels() const override;
+    bool connected() const override;
 
     struct Impl;
 

@@ -12,6 +12,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -107,17 +108,29 @@ std::string addressKey(const sockaddr_storage& peer) {
 struct alignas(64) LoopCounters {
     struct One {
         std::atomic<std::uint64_t> value{0};
-        void add() {
-            value.store(value.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        void add(std::uint64_t n = 1) {
+            value.store(value.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
         }
         std::uint64_t get() const { return value.load(std::memory_order_relaxed); }
     };
-    One framesIn, framesOut, bridgedOut;
     // As of the loop's last wake-up, for the others' budget checks: the bytes its connections
     // hold and the most that one of them holds.
     std::atomic<std::size_t> held{0};
     std::atomic<std::size_t> largest{0};
     std::atomic<bool> budgetCheckAsked{false};
+    One framesIn, framesOut, bridgedOut, bytesIn, bytesOut;
+    std::array<One, kFrameTimeBounds.size() + 1> frameTimeBuckets;
+    One frameTimeNanoseconds;
+
+    void timeFrame(Clock::duration spent) {
+        const double seconds = std::chrono::duration<double>(spent).count();
+        const auto bucket =
+            std::lower_bound(kFrameTimeBounds.begin(), kFrameTimeBounds.end(), seconds) -
+            kFrameTimeBounds.begin();
+        frameTimeBuckets[static_cast<std::size_t>(bucket)].add();
+        frameTimeNanoseconds.add(static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(spent).count()));
+    }
 };
 
 struct Worker;
@@ -200,6 +213,10 @@ class Connection final : public EventLoop::Watcher, private InputScanner::Events
     bool finishedAFrame_ = false; // in the read being scanned
     Clock::time_point lastHeard_;
     Clock::time_point frameSince_;
+    // With frame timing: where each queued frame ends in the bytes queued so far, and when it
+    // arrived.
+    std::deque<std::pair<std::uint64_t, Clock::time_point>> arrivals_;
+    std::uint64_t queuedBytes_ = 0, sentBytes_ = 0;
 };
 
 struct Worker {
@@ -259,6 +276,8 @@ struct Worker {
 
     Server::Impl& server;
     LoopCounters& counters;
+    const bool timesFrames;
+    Clock::time_point arrivedAt; // of the frames being handed on, when frames are timed
     EventLoop loop;
     std::thread thread;
     bool stopping = false;
@@ -320,7 +339,9 @@ struct Server::Impl {
     std::mutex addressesMutex;
     std::unordered_map<std::string, std::size_t> openPerAddress; // under addressesMutex
 
-    Counter accepted{0}, refused{0}, refusedForAddress{0}, open{0}, subscribed{0}, bridgedIn{0};
+    Counter accepted{0}, refused{0}, refusedForAddress{0}, open{0}, subscribed{0}, bridgedIn{0},
+        channels{0};
+    std::atomic<bool> accepting{false};
     std::array<Counter, static_cast<std::size_t>(CloseReason::Count)> closed{};
 };
 
@@ -399,6 +420,10 @@ void Connection::onReadable() {
     heard_ = true;
     const bool wasInFrame = scanner_.inFrame();
     finishedAFrame_ = false;
+    worker_.counters.bytesIn.add(static_cast<std::uint64_t>(n));
+    if (worker_.timesFrames) {
+        worker_.arrivedAt = Clock::now();
+    }
     const auto violation =
         scanner_.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), *this);
     if (closed_) {
@@ -460,6 +485,10 @@ bool Connection::enqueue(std::string_view frame) {
         return false;
     }
     recount();
+    if (worker_.timesFrames) {
+        queuedBytes_ += frame.size();
+        arrivals_.emplace_back(queuedBytes_, worker_.arrivedAt);
+    }
     worker_.counters.framesOut.add();
     if (!flushDue_ && !waitingWritable_) {
         flushDue_ = true;
@@ -485,6 +514,15 @@ void Connection::flush() {
     }
     out_.sent(static_cast<std::size_t>(n));
     recount();
+    worker_.counters.bytesOut.add(static_cast<std::uint64_t>(n));
+    if (!arrivals_.empty()) {
+        sentBytes_ += static_cast<std::uint64_t>(n);
+        const auto now = Clock::now();
+        while (!arrivals_.empty() && arrivals_.front().first <= sentBytes_) {
+            worker_.counters.timeFrame(now - arrivals_.front().second);
+            arrivals_.pop_front();
+        }
+    }
     waitWritable(!out_.empty());
 }
 
@@ -536,11 +574,12 @@ void Connection::close(CloseReason reason) {
     ::close(std::exchange(fd_, -1));
     out_.clear();
     worker_.heldBytes -= std::exchange(heldCounted_, 0);
+    arrivals_.clear();
     worker_.retire(id_);
 }
 
 Worker::Worker(Server::Impl& server, LoopCounters& counters)
-    : server(server), counters(counters),
+    : server(server), counters(counters), timesFrames(!server.settings.metricsAddress.empty()),
       readBuffer(std::clamp<std::size_t>(server.settings.maxQueueBytes / 4, 1024, 64 * 1024)) {
     loop.setAfterWakeUp([this] { afterWakeUp(); });
 }
@@ -549,8 +588,11 @@ std::vector<Connection*>& Worker::join(Connection* connection, const std::string
     // A map's elements stay where they are while it grows, so members may keep this reference.
     auto& members = channels[channel];
     members.push_back(connection);
-    if (members.size() == 1 && server.bridge) {
-        server.bridge->join(channel);
+    if (members.size() == 1) {
+        server.channels++;
+        if (server.bridge) {
+            server.bridge->join(channel);
+        }
     }
     return members;
 }
@@ -568,6 +610,7 @@ void Worker::leave(Connection* connection, const std::string& channel) {
     }
     if (members.empty()) {
         channels.erase(it);
+        server.channels--;
         if (server.bridge) {
             server.bridge->leave(channel);
         }
@@ -810,6 +853,7 @@ void Server::Impl::acceptReady() {
 }
 
 void Server::Impl::stopListening() {
+    accepting = false;
     if (listenFd >= 0) {
         workers.front()->loop.unwatch(listenFd);
         ::close(std::exchange(listenFd, -1));
@@ -829,7 +873,12 @@ void Server::Impl::fromConnection(Worker& origin, const std::string& channel,
 void Server::Impl::fromBridge(const std::string& channel, std::string frame) {
     bridgedIn++;
     auto& owner = ownerOf(channel);
-    owner.loop.post([&owner, channel, frame = std::move(frame)] { owner.fanOut(channel, frame); });
+    owner.loop.post([&owner, channel, frame = std::move(frame)] {
+        if (owner.timesFrames) {
+            owner.arrivedAt = Clock::now();
+        }
+        owner.fanOut(channel, frame);
+    });
 }
 
 Server::Server(RelayServerSettings settings, log::Sink sink)
@@ -872,6 +921,7 @@ void Server::start() {
         w->thread = std::thread([worker = w.get()] { worker->loop.run(); });
     }
     impl_->running = true;
+    impl_->accepting = true;
     impl_->log.info("listening on " + s.listenAddress + ":" +
                     std::to_string(impl_->boundPort.load()) + " with " +
                     std::to_string(impl_->workers.size()) + " thread(s)" +
@@ -928,7 +978,16 @@ Stats Server::stats() const {
         s.framesOut += c.framesOut.get();
         s.framesBridgedOut += c.bridgedOut.get();
         s.heldBytes += c.held.load(std::memory_order_relaxed);
+        s.bytesIn += c.bytesIn.get();
+        s.bytesOut += c.bytesOut.get();
+        for (std::size_t i = 0; i < s.frameTime.buckets.size(); ++i) {
+            s.frameTime.buckets[i] += c.frameTimeBuckets[i].get();
+        }
+        s.frameTime.sumNanoseconds += c.frameTimeNanoseconds.get();
     }
+    s.channels = impl_->channels.load();
+    s.accepting = impl_->accepting.load();
+    s.natsConnected = impl_->bridge && impl_->bridge->connected();
     s.framesBridgedIn = impl_->bridgedIn.load();
     s.bridgedChannels = impl_->bridge ? impl_->bridge->liveChannels() : 0;
     for (std::size_t i = 0; i < s.closed.size(); ++i) {

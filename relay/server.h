@@ -33,6 +33,16 @@ enum class CloseReason {
 
 const char* describe(CloseReason reason);
 
+// Upper bounds, in seconds, of the buckets of the time a frame spends in the relay (from the
+// read that brought it to the write that handed it to a receiver's socket).
+inline constexpr std::array<double, 12> kFrameTimeBounds = {
+    0.0001, 0.00025, 0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 1.0};
+
+struct FrameTimes {
+    std::array<std::uint64_t, kFrameTimeBounds.size() + 1> buckets{}; // the last: above them all
+    std::uint64_t sumNanoseconds = 0;
+};
+
 struct Stats {
     std::uint64_t accepted = 0;
     std::uint64_t refused = 0;           // over the connection limit
@@ -46,6 +56,12 @@ struct Stats {
     std::uint64_t bridgedChannels = 0; // NATS subjects subscribed and flushed
     std::uint64_t heldBytes =
         0; // in unfinished frames and unsent queues, as of each loop's last wake-up
+    std::uint64_t bytesIn = 0;  // read from connections
+    std::uint64_t bytesOut = 0; // written to connections
+    std::uint64_t channels = 0; // with subscribers on this node
+    bool natsConnected = false;
+    bool accepting = false; // listening (false before the start and once draining)
+    FrameTimes frameTime;   // kept only with a metrics endpoint (settings' metricsAddress)
     std::array<std::uint64_t, static_cast<std::size_t>(CloseReason::Count)> closed{};
 
     std::uint64_t closedFor(CloseReason r) const { return closed[static_cast<std::size_t>(r)]; }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <sstream>
+#include <utility>
 
 namespace tov::relay {
 
@@ -75,11 +76,11 @@ Option millisecondsOption(const char* name, const char* help,
         }};
 }
 
-std::optional<std::string> applyListen(RelayServerSettings& s, const std::string& v) {
+// "ADDRESS:PORT", the address of IPv6 in brackets.
+std::optional<std::pair<std::string, std::uint16_t>> parseAddressPort(const std::string& v) {
     const auto colon = v.rfind(':');
-    const auto bad = "--listen wants ADDRESS:PORT (port 0 to 65535), not '" + v + "'";
     if (colon == std::string::npos || colon == 0) {
-        return bad;
+        return std::nullopt;
     }
     auto host = v.substr(0, colon);
     if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
@@ -87,20 +88,37 @@ std::optional<std::string> applyListen(RelayServerSettings& s, const std::string
     }
     const auto port = parseNumber<unsigned>(v.substr(colon + 1), 0, 65535);
     if (!port) {
-        return bad;
+        return std::nullopt;
     }
-    s.listenAddress = host;
-    s.listenPort = static_cast<std::uint16_t>(*port);
-    return std::nullopt;
+    return std::pair{host, static_cast<std::uint16_t>(*port)};
+}
+
+// An ADDR:PORT option setting the two fields.
+Option addressOption(const char* name, const char* help, std::string RelayServerSettings::*address,
+                     std::uint16_t RelayServerSettings::*port, const char* whenEmpty) {
+    return {name, "ADDR:PORT", help,
+            [=](const RelayServerSettings& s) {
+                return (s.*address).empty() && whenEmpty
+                           ? std::string(whenEmpty)
+                           : s.*address + ":" + std::to_string(s.*port);
+            },
+            [=](RelayServerSettings& s, const std::string& v) -> std::optional<std::string> {
+                const auto at = parseAddressPort(v);
+                if (!at) {
+                    return std::string(name) + " wants ADDRESS:PORT (port 0 to 65535), not '" + v +
+                           "'";
+                }
+                s.*address = at->first;
+                s.*port = at->second;
+                return std::nullopt;
+            }};
 }
 
 const std::vector<Option>& options() {
     static const std::vector<Option> all = {
-        {"--listen", "ADDR:PORT", "address and TCP port to accept connections on",
-         [](const RelayServerSettings& s) {
-             return s.listenAddress + ":" + std::to_string(s.listenPort);
-         },
-         applyListen},
+        addressOption("--listen", "address and TCP port to accept connections on",
+                      &RelayServerSettings::listenAddress, &RelayServerSettings::listenPort,
+                      nullptr),
         numberOption<unsigned>("--threads", "event loops, one per thread",
                                &RelayServerSettings::threads, 1, 256),
         numberOption<std::size_t>("--max-connections", "open connections at most; more are refused",
@@ -146,6 +164,9 @@ const std::vector<Option>& options() {
              s.natsUrl = v;
              return std::nullopt;
          }},
+        addressOption(
+            "--metrics", "serve Prometheus metrics on http://ADDR:PORT/metrics and /healthz",
+            &RelayServerSettings::metricsAddress, &RelayServerSettings::metricsPort, "off"),
         millisecondsOption("--drain-ms",
                            "on SIGTERM, accept no more and let open connections run this long "
                            "before closing them (SIGINT closes at once)",

@@ -37,6 +37,9 @@ struct RelayServerSettings {
     std::chrono::milliseconds natsLinger{2000}; // keep a channel's subject after its last leaves
     // After SIGTERM: no new connections, open ones run on this long at most, then are closed.
     std::chrono::milliseconds drainGrace{30000};
+    // Empty: no metrics endpoint (and frames are not timed).
+    std::string metricsAddress;
+    std::uint16_t metricsPort = 0;
 
     bool operator==(const RelayServerSettings&) const = default;
 };
