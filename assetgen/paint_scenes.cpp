@@ -368,7 +368,9 @@ void paintCredits(cairo_t* cr, const Asset& s) {
         return paragraph(cr, line, kColumnX, y, kColumnW, st, 1.3, true);
     };
     double y = 24;
-    y = centred("Tides of Valor", y, style(34, gold, Font::Serif)) + 4;
+    text(cr, "Tides of Valor", kColumnX + kColumnW / 2, y + 17,
+         style(34, gold, Font::Serif, kColumnW));
+    y += 44;
     y = centred("Clash of the Mystics", y, style(17, parchment)) + 12;
     y = centred("A game of magical duels fought with cards, for one player or two.", y,
                 style(13, paper)) +
@@ -376,24 +378,22 @@ void paintCredits(cairo_t* cr, const Asset& s) {
     y = centred("THE MYSTICS", y, style(20, amber, Font::Serif)) + 8;
     for (int n = 1; n <= rules::kCharacterCount; ++n) {
         const Look& l = lookOf(n);
-        drawFigure(cr, n, figurePose(n, 1), kColumnX + 22, y + 50, 0.5);
-        textLeft(cr, l.name, kColumnX + 56, y + 18, style(17, gold, Font::Serif, kColumnW - 56));
-        paragraph(cr, l.title, kColumnX + 56, y + 31, kColumnW - 56, style(12, parchment));
-        y += 50;
+        drawFigure(cr, n, figurePose(n, 1), kColumnX + 22, y + 46, 0.46);
+        textLeft(cr, l.name, kColumnX + 56, y + 16, style(17, gold, Font::Serif, kColumnW - 56));
+        paragraph(cr, l.title, kColumnX + 56, y + 29, kColumnW - 56, style(12, parchment));
+        y += 46;
     }
-    y += 22;
+    y += 24;
     y = centred("MADE BY", y, style(20, amber, Font::Serif)) + 6;
-    for (const char* line :
-         {"The Tides of Valor studio: the rules, the duels and the code",
-          "Every picture drawn and every sound played by the studio's own tools"})
-        y = centred(line, y, style(13, paper)) + 6;
-    y += 16;
+    y = centred("The Tides of Valor studio: the rules, the duels and the code, every picture "
+                "drawn and every sound played by its own tools",
+                y, style(13, paper)) +
+        22;
     y = centred("BUILT WITH", y, style(20, amber, Font::Serif)) + 6;
-    for (const char* lib :
-         {"C++20", "SDL2, SDL_image, SDL_mixer and SDL_ttf", "cairo", "SQLite", "nlohmann/json",
-          "asio", "libcurl", "NATS", "GoogleTest and Google Benchmark", "DejaVu fonts"})
-        y = centred(lib, y, style(14, paper)) + 2;
-    y += 20;
+    y = centred("C++20, SDL2 with SDL_image, SDL_mixer and SDL_ttf, cairo, SQLite, nlohmann/json, "
+                "asio, libcurl, NATS, GoogleTest, Google Benchmark and the DejaVu fonts",
+                y, style(14, paper)) +
+        26;
     centred("Thank you for playing!", y, style(20, gold, Font::Serif));
 }
 
