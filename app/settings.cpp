@@ -49,6 +49,18 @@ bool parseWhole(const std::string& v, long low, long high, int& out) {
     return true;
 }
 
+// "WIDTHxHEIGHT", each at least the stage's size.
+bool parseWindowSize(const std::string& v, GameSettings& out) {
+    const auto x = v.find('x');
+    int w = 0, h = 0;
+    if (x == std::string::npos || !parseWhole(v.substr(0, x), 480, 16384, w) ||
+        !parseWhole(v.substr(x + 1), 320, 16384, h))
+        return false;
+    out.windowWidth = w;
+    out.windowHeight = h;
+    return true;
+}
+
 bool parseSeed(const std::string& v, GameSettings& out) {
     char* end = nullptr;
     unsigned long long n = std::strtoull(v.c_str(), &end, 10);
@@ -108,6 +120,13 @@ bool parseSettings(int argc, char** argv, GameSettings& out, std::string& error)
         error = "TOV_RENDER_SCALE must be " + scaleRange;
         return false;
     }
+    const std::string windowForm = "WIDTHxHEIGHT, at least 480x320 (e.g. 1920x1080)";
+    if (const char* v = std::getenv("TOV_WINDOW"); v && !parseWindowSize(v, out)) {
+        error = "TOV_WINDOW must be " + windowForm;
+        return false;
+    }
+    if (const char* v = std::getenv("TOV_FULLSCREEN"))
+        out.fullscreen = std::string(v) != "" && std::string(v) != "0";
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& dst) {
@@ -152,6 +171,16 @@ bool parseSettings(int argc, char** argv, GameSettings& out, std::string& error)
                 error = "--render-scale must be " + scaleRange + ", not \"" + v + "\"";
                 return false;
             }
+        } else if (a == "--window") {
+            std::string v;
+            if (!value(v))
+                return false;
+            if (!parseWindowSize(v, out)) {
+                error = "--window must be " + windowForm + ", not \"" + v + "\"";
+                return false;
+            }
+        } else if (a == "--fullscreen") {
+            out.fullscreen = true;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
         } else {
@@ -198,6 +227,10 @@ std::string settingsHelp() {
          "  --seed N                  seed the random generator (default: the clock in seconds)  "
          "[TOV_SEED]\n"
          "  --realtime                with --headless: the clock follows the wall clock\n"
+         "  --window WxH              the window's first size, at least 480x320 (default "
+         "960x640)  [TOV_WINDOW]\n"
+         "  --fullscreen              start fullscreen (F11 or Alt+Enter toggles it)  "
+         "[TOV_FULLSCREEN]\n"
          "  --render-scale N          screenshots and captures (and headless frames) at N times\n"
          "                            480x320, 1 to 3 (default 1)  [TOV_RENDER_SCALE]\n"
          "  --help                    this text\n";

@@ -25,6 +25,9 @@ struct GameSettings {
     // Drawing: the stage's pixels per unit in screenshots and captures (and the headless
     // backend's frames); the window draws at its own size whatever this says.
     int renderScale = 1;
+    // The window: its first size (at least 480x320) and whether it starts fullscreen.
+    int windowWidth = 960, windowHeight = 640;
+    bool fullscreen = false;
 
     // Automation
     bool headless = false;

@@ -1,3 +1,4 @@
+#include "app/catalogue/catalogue.h"
 #include "app/game.h"
 #include "app/settings.h"
 #include "automation/driver.h"
@@ -103,7 +104,12 @@ int main(int argc, char** argv) {
 
     Game game(settings, Game::Options{seed, clockStart});
     Engine& e = game.engine();
-    auto window = SdlWindow::open(e, WindowOptions{.captureScale = settings.renderScale}, error);
+    const WindowOptions look{.width = settings.windowWidth,
+                             .height = settings.windowHeight,
+                             .fullscreen = settings.fullscreen,
+                             .icon = settings.resources + "/" + assets::windowIcon().path,
+                             .captureScale = settings.renderScale};
+    auto window = SdlWindow::open(e, look, error);
     if (!window) {
         std::cerr << "tides-of-valor: " << error << "\n";
         return 1;

@@ -284,6 +284,7 @@ struct Catalogue {
     Index titleLogo = add(sheet(
         "cooked/ui/splashani.png", 384, 111, 6, 384, 666,
         {anim("effect", join({repeat(1, 21), {2, 3, 4, 5, 6}, repeat(1, 70)}), 10000, kEndless)}));
+    Index windowIcon = add(image("cooked/ui/windowicon.png", 64, 64));
     Index socialButton = add(sheet("cooked/ui/fblike.png", 64, 64, 4, 128, 128,
                                    {anim("effect", range(1, 4), 750, kEndless)}));
     Index musicToggle = add(
@@ -574,6 +575,7 @@ TOV_ENTRY(logo, logo)
 TOV_ENTRY(titleBackground, titleBackground)
 TOV_ENTRY(titleLogo, titleLogo)
 TOV_ENTRY(socialButton, socialButton)
+TOV_ENTRY(windowIcon, windowIcon)
 TOV_ENTRY(musicToggle, musicToggle)
 TOV_ENTRY(menuLabels, menuLabels)
 TOV_ENTRY(longButtonsTitle, longButtonsTitle)

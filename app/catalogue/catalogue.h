@@ -26,6 +26,7 @@ const Asset& logo();            // "effect": 79 steps in 4000 ms
 const Asset& titleBackground(); // "start", "play"; also behind the credits
 const Asset& titleLogo();       // "effect"
 const Asset& socialButton();    // "effect"
+const Asset& windowIcon();      // the desktop window's icon
 const Asset& musicToggle();     // "on", "off"
 const Asset& menuLabels();      // one sequence per label, "h" + name highlighted
 

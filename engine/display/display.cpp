@@ -188,13 +188,35 @@ bool Display::hitNode(Node& n, double x, double y) {
         }
         return false;
     }
-    if (!n.hasTap())
-        return false;
-    double l, t, r, b;
-    stageBounds(n, l, t, r, b);
-    if (x < l || x > r || y < t || y > b)
+    if (!n.hasTap() || !within(n, x, y))
         return false;
     return n.tap();
+}
+
+bool Display::within(const Node& n, double x, double y) const {
+    double l, t, r, b;
+    stageBounds(n, l, t, r, b);
+    return x >= l && x <= r && y >= t && y <= b;
+}
+
+bool Display::tappableUnder(const Node& n, double x, double y) const {
+    if (!n.visible || n.alpha <= 0)
+        return false;
+    if (n.kind() == NodeKind::Group) {
+        for (const auto& c : static_cast<const Group&>(n).children_)
+            if (tappableUnder(*c, x, y))
+                return true;
+        return false;
+    }
+    return n.hasTap() && within(n, x, y);
+}
+
+bool Display::takesTapAt(double x, double y) const {
+    if (tappableUnder(*overlay_, x, y))
+        return true;
+    if (overlay_->visible && !overlay_->children_.empty())
+        return false;
+    return tappableUnder(*stage_, x, y);
 }
 
 bool Display::tapAt(double x, double y) {

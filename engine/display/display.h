@@ -91,6 +91,8 @@ class Display {
 
     // Taps: the front-most visible object under (x, y) with alpha above 0 and a handler.
     bool tapAt(double x, double y);
+    // Whether a tap at (x, y) would reach an object with a handler (the hand cursor shows).
+    bool takesTapAt(double x, double y) const;
     // Top layer for engine-drawn overlays (alerts); hit-tested first.
     Group& overlayLayer() { return *overlay_; }
 
@@ -138,6 +140,8 @@ class Display {
     static Matrix mul(const Matrix& p, const Matrix& l);
     void renderNode(Renderer& r, const Node& n, const Matrix& parent, double parentAlpha);
     bool hitNode(Node& n, double x, double y);
+    bool tappableUnder(const Node& n, double x, double y) const;
+    bool within(const Node& n, double x, double y) const;
 
     Scheduler& clock_;
     std::unique_ptr<Group> stage_;

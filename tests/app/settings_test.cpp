@@ -46,6 +46,20 @@ TEST(GameSettings, EnvironmentGivesDefaultsThatFlagsOverride) {
     EXPECT_EQ(s.tutorialLink, "https://howto.example/");
 }
 
+TEST(GameSettings, TheWindowsSizeFullscreenAndRenderScale) {
+    GameSettings s;
+    std::string error;
+    ASSERT_TRUE(parse({}, s, error)) << error;
+    EXPECT_EQ(std::make_pair(s.windowWidth, s.windowHeight), std::make_pair(960, 640));
+    EXPECT_FALSE(s.fullscreen);
+    EXPECT_EQ(s.renderScale, 1);
+    ASSERT_TRUE(parse({"--window", "1920x1080", "--fullscreen", "--render-scale", "2"}, s, error))
+        << error;
+    EXPECT_EQ(std::make_pair(s.windowWidth, s.windowHeight), std::make_pair(1920, 1080));
+    EXPECT_TRUE(s.fullscreen);
+    EXPECT_EQ(s.renderScale, 2);
+}
+
 TEST(GameSettings, BadValuesAreRefusedWithAMessageNamingTheSetting) {
     struct Case {
         std::vector<std::string> args;
@@ -64,7 +78,15 @@ TEST(GameSettings, BadValuesAreRefusedWithAMessageNamingTheSetting) {
         {{"--clock-start", "yesterday"}, "--clock-start"},
         {{"--data-dir"}, "--data-dir"},
         {{"--script", "play.txt"}, "--headless"},
-        {{"--fullscreen"}, "--fullscreen"},
+        {{"--full-screen"}, "--full-screen"},
+        {{"--window", "479x320"}, "--window"},
+        {{"--window", "1920x300"}, "--window"},
+        {{"--window", "1920"}, "--window"},
+        {{"--window", "widex320"}, "--window"},
+        {{"--window"}, "--window"},
+        {{"--render-scale", "0"}, "--render-scale"},
+        {{"--render-scale", "4"}, "--render-scale"},
+        {{"--render-scale", "2x"}, "--render-scale"},
     };
     for (const auto& c : cases) {
         GameSettings s;
@@ -85,7 +107,8 @@ TEST(GameSettings, HelpListsEverySettingWithItsVariableAndNoSecretValue) {
     for (const char* needle :
          {"--relay", "TOV_RELAY", "--data-dir", "--temp-dir", "--resources", "--fb-app-id",
           "--fb-access-token", "--tutorial-link", "--maker-page-app", "--maker-website", "--seed",
-          "--script", "--clock-start", "--realtime"})
+          "--script", "--clock-start", "--realtime", "--window", "TOV_WINDOW", "--fullscreen",
+          "--render-scale", "TOV_RENDER_SCALE"})
         EXPECT_NE(help.find(needle), std::string::npos) << needle;
     EXPECT_EQ(help.find("very-secret-token"), std::string::npos);
 }

@@ -9,9 +9,19 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace tov {
+
+namespace {
+
+bool togglesFullscreen(const SDL_Keysym& k) {
+    return k.sym == SDLK_F11 ||
+           ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT));
+}
+
+} // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::open(Engine& engine, const WindowOptions& options,
                                            std::string& error) {
@@ -33,12 +43,29 @@ std::unique_ptr<SdlWindow> SdlWindow::open(Engine& engine, const WindowOptions& 
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     std::unique_ptr<SdlWindow> w(new SdlWindow(engine));
-    w->window_ = SDL_CreateWindow("Tides of Valor - Clash of the Mystics", SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, 960, 640, SDL_WINDOW_RESIZABLE);
+    const int minW = static_cast<int>(kStageW), minH = static_cast<int>(kStageH);
+    w->window_ = SDL_CreateWindow(
+        "Tides of Valor - Clash of the Mystics", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        std::max(minW, options.width), std::max(minH, options.height),
+        SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!w->window_) {
         error = std::string("cannot open a window (") + SDL_GetError() + ")";
         return nullptr;
     }
+    SDL_SetWindowMinimumSize(w->window_, minW, minH);
+    w->windowedW_ = std::max(minW, options.width);
+    w->windowedH_ = std::max(minH, options.height);
+    IMG_Init(IMG_INIT_PNG);
+    if (!options.icon.empty()) {
+        if (SDL_Surface* icon = IMG_Load(options.icon.c_str())) {
+            SDL_SetWindowIcon(w->window_, icon);
+            SDL_FreeSurface(icon);
+        } else {
+            log::warning("window", "no icon: " + std::string(IMG_GetError()));
+        }
+    }
+    w->arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    w->hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     // The stage is composed on a texture of its own, so the renderer must draw to textures.
     w->renderer_ =
         SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
@@ -49,7 +76,6 @@ std::unique_ptr<SdlWindow> SdlWindow::open(Engine& engine, const WindowOptions& 
         error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
         return nullptr;
     }
-    IMG_Init(IMG_INIT_PNG);
     auto g = std::make_unique<SdlGraphics>(w->renderer_, nullptr, engine.assets, engine.resourceDir,
                                            1, options.captureScale);
     w->graphics_ = g.get();
@@ -73,6 +99,9 @@ std::unique_ptr<SdlWindow> SdlWindow::open(Engine& engine, const WindowOptions& 
 
 SdlWindow::~SdlWindow() {
     engine_.setGraphics(nullptr);
+    for (SDL_Cursor* c : {arrow_, hand_})
+        if (c)
+            SDL_FreeCursor(c);
     if (window_)
         SDL_DestroyWindow(window_);
 }
@@ -98,6 +127,8 @@ void SdlWindow::pollInput() {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 fitScale();
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE)
+                mouseInside_ = false;
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 graphics_->invalidate();
@@ -106,8 +137,19 @@ void SdlWindow::pollInput() {
         case SDL_RENDER_DEVICE_RESET:
             graphics_->invalidate();
             break;
+        case SDL_MOUSEMOTION:
+            mouseInside_ = true;
+            mouseX_ = static_cast<float>(e.motion.x);
+            mouseY_ = static_cast<float>(e.motion.y);
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
+            // F11 and Alt+Enter belong to the window, not the game, both ways.
+            if (togglesFullscreen(e.key.keysym)) {
+                if (e.type == SDL_KEYDOWN && e.key.repeat == 0)
+                    toggleFullscreen();
+                break;
+            }
             // A held key does not repeat: each press is one tap.
             if (e.key.repeat == 0) {
                 const std::string name = keyName(e.key.keysym);
@@ -132,17 +174,60 @@ void SdlWindow::fitScale() {
     graphics_->setScale(bestPictureScale(graphics_->letterbox().w / kStageW, pictureScales_));
 }
 
-// Window points (mouse, touch) through the letterbox into stage units.
-void SdlWindow::tapAt(float windowX, float windowY) {
+void SdlWindow::toStage(float windowX, float windowY, double& x, double& y) const {
     int ww = 0, wh = 0, pw = 0, ph = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
     SDL_GetRendererOutputSize(renderer_, &pw, &ph);
     const SDL_Rect box = graphics_->letterbox();
+    x = y = -1; // off the stage
     if (ww <= 0 || wh <= 0 || box.w <= 0 || box.h <= 0)
         return;
     const double px = windowX * pw / static_cast<double>(ww);
     const double py = windowY * ph / static_cast<double>(wh);
-    engine_.tap((px - box.x) * kStageW / box.w, (py - box.y) * kStageH / box.h);
+    x = (px - box.x) * kStageW / box.w;
+    y = (py - box.y) * kStageH / box.h;
+}
+
+void SdlWindow::tapAt(float windowX, float windowY) {
+    double x, y;
+    toStage(windowX, windowY, x, y);
+    engine_.tap(x, y);
+}
+
+// Follows what is under the mouse each frame: objects move under a still mouse too.
+void SdlWindow::showCursor() {
+    double x = -1, y = -1;
+    if (mouseInside_)
+        toStage(mouseX_, mouseY_, x, y);
+    const bool hand = mouseInside_ && engine_.display.takesTapAt(x, y);
+    if (hand != handShown_ && hand_ && arrow_)
+        SDL_SetCursor(hand ? hand_ : arrow_);
+    handShown_ = hand;
+}
+
+bool SdlWindow::fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+           SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void SdlWindow::toggleFullscreen() {
+    const bool leaving = fullscreen();
+    if (!leaving)
+        SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+    if (SDL_SetWindowFullscreen(window_, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        log::warning("window", std::string("cannot change fullscreen: ") + SDL_GetError());
+    // Not every window manager (nor none at all) gives the old size back.
+    if (leaving)
+        SDL_SetWindowSize(window_, windowedW_, windowedH_);
+    fitScale();
+    graphics_->invalidate();
+}
+
+void SdlWindow::step(TimeMs dt) {
+    pollInput();
+    engine_.frame(dt, false);
+    graphics_->present(engine_.display);
+    showCursor();
 }
 
 void SdlWindow::run() {
@@ -157,16 +242,14 @@ void SdlWindow::run() {
     FramePacer pacer(refresh, (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0);
     Uint64 last = SDL_GetTicks64();
     while (!engine_.device.exitRequested()) {
-        pollInput();
         Uint64 now = SDL_GetTicks64();
         // A stall (a dragged window, a blocking connect) is not replayed all at once.
         TimeMs dt = static_cast<TimeMs>(now - last);
         last = now;
         if (dt > 250)
             dt = 250;
-        engine_.frame(dt, false);
         const int64_t start = micros();
-        graphics_->present(engine_.display);
+        step(dt);
         const int64_t end = micros();
         if (graphics_->drewLastFrame())
             pacer.presentTook(end - start);

@@ -8,17 +8,23 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Cursor;
 
 namespace tov {
 
 class SdlGraphics;
 
 struct WindowOptions {
+    int width = 960, height = 640; // the first size; never below the stage's 480x320
+    bool fullscreen = false;       // desktop fullscreen from the start
+    std::string icon;              // a picture file for the window's icon; empty: none
     int captureScale = 1; // screenshots and captures for sharing, whatever the window's size
 };
 
-// The desktop window: 960x640, resizable, the 480x320 stage letterboxed with nearest scaling,
-// drawn from the pictures made for the scale nearest above the window's.
+// The desktop window: 960x640 unless told, resizable down to 480x320, the 480x320 stage
+// letterboxed with nearest scaling, drawn from the pictures made for the scale nearest above
+// the window's. F11 and Alt+Enter toggle desktop fullscreen; the mouse cursor is a hand over
+// anything that takes taps.
 // Mouse and touch give taps, Escape and the Android back key the back key, closing the window
 // the exit request. Frames are paced by a FramePacer; a frame that changes nothing is not
 // drawn.
@@ -30,16 +36,32 @@ class SdlWindow {
     ~SdlWindow();
     // Runs frames on the wall clock until the game asks to exit.
     void run();
+    // One pass of the loop without its wait: input, a frame of `dt`, the picture, the cursor.
+    void step(TimeMs dt);
+
+    bool fullscreen() const;
+    void toggleFullscreen();
+    bool handCursorShown() const { return handShown_; }
+    SDL_Window* sdlWindow() const { return window_; }
 
   private:
     explicit SdlWindow(Engine& e) : engine_(e) {}
     void pollInput();
+    // Window points (mouse, touch) through the letterbox into stage units.
+    void toStage(float windowX, float windowY, double& x, double& y) const;
     void tapAt(float windowX, float windowY);
+    void showCursor();
     // Draws the stage from the picture scale that fits the window's best.
     void fitScale();
     Engine& engine_;
     SdlGraphics* graphics_ = nullptr; // owned by the engine
     std::vector<int> pictureScales_;  // the scales the resources hold, smallest first
+    SDL_Cursor* arrow_ = nullptr;
+    SDL_Cursor* hand_ = nullptr;
+    bool handShown_ = false;
+    bool mouseInside_ = false;
+    float mouseX_ = 0, mouseY_ = 0;     // window points
+    int windowedW_ = 0, windowedH_ = 0; // the size to leave fullscreen for
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
 };

@@ -1,0 +1,119 @@
+// The desktop window under a virtual display (ctest runs this program under xvfb-run): its
+// size limits, fullscreen toggling and the cursor over what takes taps.
+
+#include "engine/backend/sdl/window.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+namespace tov {
+namespace {
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void open(const WindowOptions& options) {
+        window = SdlWindow::open(engine, options, error);
+        ASSERT_TRUE(window) << error;
+        settle();
+    }
+    // Frames while the X server applies what was asked of it.
+    void settle() {
+        for (int i = 0; i < 20; ++i) {
+            window->step(16);
+            SDL_Delay(10);
+        }
+    }
+    void press(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = SDL_GetWindowID(window->sdlWindow());
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+        e.type = SDL_KEYUP;
+        SDL_PushEvent(&e);
+        settle();
+    }
+    void mouseAt(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(window->sdlWindow());
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+        window->step(16);
+    }
+    std::pair<int, int> size() const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window->sdlWindow(), &w, &h);
+        return {w, h};
+    }
+    Engine engine{EngineOptions{TOV_RESOURCE_DIR, 1}};
+    std::string error;
+    std::unique_ptr<SdlWindow> window;
+};
+
+TEST_F(WindowTest, OpensAtTheAskedSizeAndNeverShrinksBelowTheStage) {
+    open({.width = 800, .height = 600});
+    EXPECT_EQ(size(), std::make_pair(800, 600));
+    int minW = 0, minH = 0;
+    SDL_GetWindowMinimumSize(window->sdlWindow(), &minW, &minH);
+    EXPECT_EQ(std::make_pair(minW, minH), std::make_pair(480, 320));
+    SDL_SetWindowSize(window->sdlWindow(), 200, 100);
+    settle();
+    EXPECT_EQ(size(), std::make_pair(480, 320));
+}
+
+TEST_F(WindowTest, F11AndAltEnterToggleDesktopFullscreenAndPlainEnterDoesNot) {
+    open({});
+    EXPECT_FALSE(window->fullscreen());
+    press(SDLK_F11);
+    EXPECT_TRUE(window->fullscreen());
+    SDL_DisplayMode desktop{};
+    SDL_GetDesktopDisplayMode(0, &desktop);
+    EXPECT_EQ(size(), std::make_pair(desktop.w, desktop.h));
+    press(SDLK_F11);
+    EXPECT_FALSE(window->fullscreen());
+    press(SDLK_RETURN, KMOD_LALT);
+    EXPECT_TRUE(window->fullscreen());
+    press(SDLK_RETURN);
+    EXPECT_TRUE(window->fullscreen());
+    press(SDLK_KP_ENTER, KMOD_RALT);
+    EXPECT_FALSE(window->fullscreen());
+    EXPECT_EQ(size(), std::make_pair(960, 640));
+}
+
+TEST_F(WindowTest, StartsFullscreenWhenAsked) {
+    open({.fullscreen = true});
+    EXPECT_TRUE(window->fullscreen());
+    press(SDLK_F11);
+    EXPECT_FALSE(window->fullscreen());
+}
+
+TEST_F(WindowTest, TheCursorIsAHandOverWhatTakesTapsAndAnArrowElsewhere) {
+    open({.width = 960, .height = 640}); // the stage at twice its size, no letterbox
+    Rect* button =
+        engine.display.newTapZone(engine.display.stage(), 100, 100, 40, 40, [] { return true; });
+    engine.display.newRect(engine.display.stage(), 300, 100, 40, 40); // takes no taps
+    const struct {
+        int x, y;
+        bool hand;
+        const char* where;
+    } moves[] = {
+        {200, 200, true, "over the button"},
+        {165, 165, true, "inside its corner"},
+        {150, 200, false, "left of it"},
+        {600, 200, false, "over the box without a handler"},
+    };
+    for (const auto& m : moves) {
+        mouseAt(m.x, m.y);
+        EXPECT_EQ(window->handCursorShown(), m.hand) << m.where;
+    }
+    mouseAt(200, 200);
+    button->visible = false; // the object goes, the mouse stays
+    window->step(16);
+    EXPECT_FALSE(window->handCursorShown());
+}
+
+} // namespace
+} // namespace tov
