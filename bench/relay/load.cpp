@@ -638,7 +638,9 @@ class Session {
     Session(const System& system, const Options& o) : system_(system), options_(o) {
         figures_.name = system.name;
         const auto port = freePort();
-        const auto log = "/tmp/tov-bench-relay-" + system.name + ".log";
+        // With this program's id, so that two runs at once do not write over each other's logs.
+        const auto log =
+            "/tmp/tov-bench-relay-" + std::to_string(::getpid()) + "-" + system.name + ".log";
         pid_ = spawn(system.command(port, o), log);
         if (pid_ < 0 || !waitListening(port, pid_)) {
             std::cerr << "tov-bench-relay: " << system.name << " did not start (see " << log
