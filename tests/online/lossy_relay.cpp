@@ -123,6 +123,8 @@ void LossyRelay::run() {
         }
         if (::poll(polled.data(), polled.size(), 5) <= 0)
             continue;
+        // A pipe accepted now was not polled: it is read from the next round on.
+        const std::size_t polledPipes = pipes.size();
         if (polled[0].revents & POLLIN) {
             Pipe p;
             p.client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -136,7 +138,7 @@ void LossyRelay::run() {
             }
         }
         char chunk[16 * 1024];
-        for (std::size_t i = 0; i < pipes.size(); ++i) {
+        for (std::size_t i = 0; i < polledPipes; ++i) {
             Pipe& p = pipes[i];
             const short fromClient = polled[1 + 2 * i].revents;
             const short fromRelay = polled[2 + 2 * i].revents;
