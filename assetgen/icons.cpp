@@ -14,10 +14,8 @@ std::string iconPath(int size) {
     return "hicolor/" + n + "x" + n + "/apps/" + kIconName + ".png";
 }
 
-namespace {
-
 // A rounded tile of night sky with warm rays and the emblem, as the start-up logo shows it.
-void paintIcon(cairo_t* cr, int size) {
+void paintAppIcon(cairo_t* cr, double size) {
     using namespace palette;
     const double s = size;
     // Small sizes keep a thicker margin so the tile's corners stay visible.
@@ -42,8 +40,6 @@ void paintIcon(cairo_t* cr, int size) {
     cairo_restore(cr);
 }
 
-} // namespace
-
 std::vector<std::string> writeIcons(const std::string& themeDir) {
     std::vector<std::string> errors;
     for (int size : kIconSizes) {
@@ -52,7 +48,7 @@ std::vector<std::string> writeIcons(const std::string& themeDir) {
         fs::create_directories(file.parent_path(), ec);
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
         cairo_t* cr = cairo_create(surface);
-        paintIcon(cr, size);
+        paintAppIcon(cr, size);
         cairo_destroy(cr);
         if (cairo_surface_write_to_png(surface, file.c_str()) != CAIRO_STATUS_SUCCESS)
             errors.push_back("cannot write " + file.string());

@@ -2,6 +2,8 @@
 
 // The application icon, drawn at the sizes desktops ask for, as a hicolor icon theme tree.
 
+#include <cairo.h>
+
 #include <string>
 #include <vector>
 
@@ -9,6 +11,9 @@ namespace tov::assetgen {
 
 inline constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
 inline constexpr const char* kIconName = "tides-of-valor";
+
+// The icon drawn over (0, 0) to (size, size): the desktop's icons and the window's are one.
+void paintAppIcon(cairo_t* cr, double size);
 
 // The file of one size under a theme folder: hicolor/NxN/apps/tides-of-valor.png.
 std::string iconPath(int size);

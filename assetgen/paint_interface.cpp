@@ -1,6 +1,7 @@
 // Digits, letters, labels, buttons and keys: everything a player reads or taps.
 
 #include "app/catalogue/catalogue.h"
+#include "assetgen/icons.h"
 #include "assetgen/painters.h"
 
 #include <array>
@@ -238,22 +239,7 @@ void paintSocialButton(cairo_t* cr, const Asset& s) {
 
 // A wave breaking under a star on a round shield: the tides and the mystics.
 void paintWindowIcon(cairo_t* cr, const Asset& s) {
-    const double w = s.width, h = s.height;
-    circle(cr, w / 2, h / 2, w / 2 - 3);
-    fillOutlined(cr, night, 3);
-    cairo_save(cr);
-    circle(cr, w / 2, h / 2, w / 2 - 5);
-    cairo_clip(cr);
-    cairo_move_to(cr, 0, h * 0.62);
-    cairo_curve_to(cr, w * 0.25, h * 0.45, w * 0.45, h * 0.5, w * 0.55, h * 0.62);
-    cairo_curve_to(cr, w * 0.62, h * 0.7, w * 0.8, h * 0.62, w, h * 0.55);
-    cairo_line_to(cr, w, h);
-    cairo_line_to(cr, 0, h);
-    cairo_close_path(cr);
-    fillOutlined(cr, water, 2.5);
-    cairo_restore(cr);
-    star(cr, w / 2, h * 0.36, w * 0.2, w * 0.09, 5);
-    fillOutlined(cr, gold, 2);
+    paintAppIcon(cr, s.width);
 }
 
 void paintMusicToggle(cairo_t* cr, const Asset& s) {
