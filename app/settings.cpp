@@ -1,5 +1,7 @@
 #include "app/settings.h"
 
+#include "online/relaylink/relaylink.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -17,7 +19,7 @@ struct TextSetting {
 
 const TextSetting kText[] = {
     {"--relay", "TOV_RELAY", &GameSettings::relay,
-     "relay server HOST:PORT (default 127.0.0.1:1337)"},
+     "relay servers HOST:PORT[,HOST:PORT...], tried in turn (default 127.0.0.1:1337)"},
     {"--data-dir", "TOV_DATA_DIR", &GameSettings::dataDir, "documents folder holding data.db"},
     {"--temp-dir", "TOV_TEMP_DIR", &GameSettings::tempDir, "temporary folder (share captures)"},
     {"--resources", "TOV_RESOURCES", &GameSettings::resources,
@@ -71,18 +73,6 @@ bool parseSeed(const std::string& v, GameSettings& out) {
 }
 
 } // namespace
-
-std::string GameSettings::relayHost() const {
-    auto colon = relay.rfind(':');
-    return colon == std::string::npos ? relay : relay.substr(0, colon);
-}
-
-int GameSettings::relayPort() const {
-    auto colon = relay.rfind(':');
-    if (colon == std::string::npos)
-        return 1337;
-    return std::atoi(relay.c_str() + colon + 1);
-}
 
 bool parseLocalDateTime(const std::string& text, long long& epoch) {
     std::tm tm{};
@@ -196,13 +186,9 @@ bool parseSettings(int argc, char** argv, GameSettings& out, std::string& error)
             return false;
         }
     }
-    auto colon = out.relay.rfind(':');
-    const std::string portText = colon == std::string::npos ? "" : out.relay.substr(colon + 1);
-    const bool digits = !portText.empty() && portText.size() <= 5 &&
-                        portText.find_first_not_of("0123456789") == std::string::npos;
-    const int port = digits ? std::atoi(portText.c_str()) : 0;
-    if (colon == 0 || port < 1 || port > 65535) {
-        error = "--relay must be HOST:PORT, not \"" + out.relay + "\"";
+    std::string relayError;
+    if (!relaylink::parseRelayList(out.relay, relayError)) {
+        error = "--relay wants HOST:PORT[,HOST:PORT...]: " + relayError;
         return false;
     }
     if (!out.script.empty() && !out.headless) {

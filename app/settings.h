@@ -10,7 +10,7 @@ namespace tov {
 // No configuration file: each setting has a built-in default, a command-line flag and an
 // environment variable of the same name (--relay / TOV_RELAY).
 struct GameSettings {
-    std::string relay = "127.0.0.1:1337";
+    std::string relay = "127.0.0.1:1337"; // one or more HOST:PORT, comma-separated
     std::string dataDir;   // documents directory; default: SDL's per-user preference folder
     std::string tempDir;   // default: the system's temporary folder
     std::string resources; // the generated pictures and sounds
@@ -37,9 +37,6 @@ struct GameSettings {
     std::string clockStart; // "YYYY-MM-DD HH:MM": local time at clock 0
     bool realtime = false;
     bool help = false;
-
-    std::string relayHost() const;
-    int relayPort() const;
 };
 
 inline constexpr int kLargestRenderScale = 3;

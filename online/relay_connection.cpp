@@ -3,12 +3,11 @@
 namespace tov::online {
 
 std::unique_ptr<relaylink::RelayLink> makeRelayLink(const GameSettings& settings) {
-    relaylink::RelayClientSettings link;
-    const std::string host = settings.relayHost();
-    if (!host.empty())
-        link.server = host;
-    link.port = settings.relayPort();
-    return relaylink::RelayLink::create(std::move(link));
+    std::string error;
+    auto servers = relaylink::parseRelayList(settings.relay, error);
+    if (!servers)
+        return nullptr;
+    return relaylink::RelayLink::create({.servers = std::move(*servers)});
 }
 
 } // namespace tov::online

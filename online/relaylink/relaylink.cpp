@@ -134,19 +134,74 @@ int connectBefore(const std::vector<SocketAddress>& addresses, Clock::time_point
     return -1;
 }
 
+bool isUsable(const RelayAddress& a) {
+    return !a.host.empty() && a.port > 0 && a.port <= 65535;
+}
+
+// HOST:PORT or [IPV6]:PORT; the port 1 to 65535 in decimal digits.
+std::optional<RelayAddress> parseAddress(std::string_view entry, std::string& error) {
+    std::string_view host;
+    std::string_view rest;
+    if (entry.starts_with('[')) {
+        const auto close = entry.find(']');
+        if (close == std::string_view::npos) {
+            error = "opens a bracket it does not close";
+            return std::nullopt;
+        }
+        host = entry.substr(1, close - 1);
+        rest = entry.substr(close + 1);
+    } else {
+        const auto colon = entry.rfind(':');
+        host = entry.substr(0, std::min(colon, entry.size()));
+        rest = colon == std::string_view::npos ? std::string_view() : entry.substr(colon);
+        if (host.find(':') != std::string_view::npos) {
+            error = "needs its IPv6 address in brackets, as in [::1]:1337";
+            return std::nullopt;
+        }
+    }
+    const std::string_view port = rest.starts_with(':') ? rest.substr(1) : std::string_view();
+    const bool digits = !port.empty() && port.size() <= 5 &&
+                        port.find_first_not_of("0123456789") == std::string_view::npos;
+    RelayAddress address{std::string(host), digits ? std::stoi(std::string(port)) : 0};
+    if (!rest.starts_with(':') || !isUsable(address) ||
+        host.find_first_of("[]") != std::string_view::npos) {
+        error = "is not HOST:PORT with a port from 1 to 65535";
+        return std::nullopt;
+    }
+    return address;
+}
+
 } // namespace
 
+std::optional<std::vector<RelayAddress>> parseRelayList(std::string_view list, std::string& error) {
+    std::vector<RelayAddress> out;
+    for (std::size_t start = 0;;) {
+        const auto comma = std::min(list.find(',', start), list.size());
+        const std::string_view entry = list.substr(start, comma - start);
+        auto address = parseAddress(entry, error);
+        if (!address) {
+            error = "\"" + std::string(entry) + "\" " + error;
+            return std::nullopt;
+        }
+        out.push_back(std::move(*address));
+        if (comma == list.size())
+            return out;
+        start = comma + 1;
+    }
+}
+
 std::unique_ptr<RelayLink> RelayLink::create(RelayClientSettings settings) {
-    if (!settings.server || settings.server->empty() || !settings.port || *settings.port <= 0 ||
-        *settings.port > 65535 || settings.nameLookup == nullptr) {
+    const bool usable = std::all_of(settings.servers.begin(), settings.servers.end(),
+                                    [](const RelayAddress& a) { return isUsable(a); });
+    if (settings.servers.empty() || !usable || settings.nameLookup == nullptr) {
         return nullptr;
     }
     return std::unique_ptr<RelayLink>(
-        new RelayLink(*settings.server, *settings.port, settings.nameLookup));
+        new RelayLink(std::move(settings.servers), settings.nameLookup));
 }
 
-RelayLink::RelayLink(std::string server, int port, NameLookup nameLookup)
-    : server(std::move(server)), port(port), nameLookup(nameLookup) {}
+RelayLink::RelayLink(std::vector<RelayAddress> servers, NameLookup nameLookup)
+    : servers(std::move(servers)), nameLookup(nameLookup) {}
 
 RelayLink::~RelayLink() {
     closeSocket();
@@ -161,8 +216,15 @@ void RelayLink::closeSocket() {
 }
 
 bool RelayLink::connectSocket() {
-    const auto deadline = Clock::now() + connectLimit;
-    const int fd = connectBefore(lookUp(server, port, nameLookup, deadline), deadline);
+    int fd = -1;
+    for (std::size_t tried = 0; tried < servers.size() && fd < 0; ++tried) {
+        const std::size_t i = (lastAnswered + tried) % servers.size();
+        const auto deadline = Clock::now() + connectLimit;
+        fd =
+            connectBefore(lookUp(servers[i].host, servers[i].port, nameLookup, deadline), deadline);
+        if (fd >= 0)
+            lastAnswered = i;
+    }
     if (fd < 0) {
         return false;
     }

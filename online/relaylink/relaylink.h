@@ -1,7 +1,8 @@
 #pragma once
 
-// The game's relay client: one TCP connection to the relay server, one channel joined on it,
-// JSON messages sent to that channel and every JSON message arriving on it handed to a callback.
+// The game's relay client: one TCP connection to one of the relay servers it was given, one
+// channel joined on it, JSON messages sent to that channel and every JSON message arriving on it
+// handed to a callback.
 //
 // Everything runs on the caller's thread. The client has no engine dependency: the screen that
 // owns it registers a per-frame listener that calls enterFrame(), which polls the connection
@@ -14,6 +15,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <netdb.h>
 #include <nlohmann/json.hpp>
@@ -26,14 +29,25 @@ using Callback = std::function<void(const nlohmann::json& message)>;
 using NameLookup = int (*)(const char* host, const char* service, const addrinfo* hints,
                            addrinfo** found);
 
+// One relay server: a name, an IPv4 address or an IPv6 address (without brackets), and a port.
+struct RelayAddress {
+    std::string host;
+    int port = 0;
+    bool operator==(const RelayAddress&) const = default;
+};
+
+// Relay servers as a player writes them: HOST:PORT entries separated by commas, an IPv6 address
+// in brackets ("[::1]:1337"). Nothing when an entry is not one; `error` then says which and why.
+std::optional<std::vector<RelayAddress>> parseRelayList(std::string_view list, std::string& error);
+
 struct RelayClientSettings {
-    std::optional<std::string> server;
-    std::optional<int> port;
+    // Tried in turn for each new connection, from the one that answered last.
+    std::vector<RelayAddress> servers;
     // Replaced only by tests that need a resolver that does not answer.
     NameLookup nameLookup = ::getaddrinfo;
 };
 
-// How long subscribe may take to look the server's name up and connect to it, together. A
+// How long subscribe may take to look one server's name up and connect to it, together. A
 // server that has not answered by then counts as one that refused the connection.
 inline constexpr std::chrono::milliseconds connectLimit{3000};
 // How long the rest of a frame that the connection took only in part may wait to go out.
@@ -47,7 +61,7 @@ inline constexpr std::size_t readPerPoll = 1024 * 1024;
 
 class RelayLink {
   public:
-    // Nothing when the server or the port is missing (or the port is not a TCP port).
+    // Nothing without servers, or when one has no host or a port that is not a TCP port.
     static std::unique_ptr<RelayLink> create(RelayClientSettings settings);
 
     ~RelayLink();
@@ -55,9 +69,10 @@ class RelayLink {
     RelayLink& operator=(const RelayLink&) = delete;
 
     // Opens a new connection and joins `channel` on it, "test-channel" when none is given.
-    // Blocks for at most connectLimit; true when the connection was opened and the subscription
-    // frame handed to it. The new connection replaces the old one; the buffer stays. On failure
-    // the old connection is closed too.
+    // Tries the servers in turn, from the one that answered last, each for at most
+    // connectLimit; true when a connection was opened and the subscription frame handed to it.
+    // The new connection replaces the old one; the buffer stays. On failure the old connection
+    // is closed too.
     bool subscribe(std::optional<std::string> channel = std::nullopt, Callback callback = {});
     // Closes the connection and empties the buffer; channel and callback are remembered.
     void unsubscribe();
@@ -74,7 +89,7 @@ class RelayLink {
     bool connected() const { return sock >= 0; }
 
   private:
-    RelayLink(std::string server, int port, NameLookup nameLookup);
+    RelayLink(std::vector<RelayAddress> servers, NameLookup nameLookup);
 
     bool connectSocket();
     void closeSocket();
@@ -83,8 +98,8 @@ class RelayLink {
     void deliverFrames();
     bool peerHasClosed();
 
-    std::string server;
-    int port;
+    std::vector<RelayAddress> servers;
+    std::size_t lastAnswered = 0; // the server tried first
     std::string buffer;
     std::optional<std::string> channel;
     // Shared so a callback that replaces itself (by subscribing) is not destroyed while it runs.

@@ -26,8 +26,7 @@ TEST(GameSettings, FlagsSetTheirFields) {
                        "--headless", "--script", "-", "--clock-start", "2026-06-15 12:00"},
                       s, error))
         << error;
-    EXPECT_EQ(s.relayHost(), "relay.example");
-    EXPECT_EQ(s.relayPort(), 4000);
+    EXPECT_EQ(s.relay, "relay.example:4000");
     EXPECT_EQ(s.dataDir, "/tmp/d");
     EXPECT_EQ(s.seed, 42u);
     EXPECT_TRUE(s.headless);
@@ -74,6 +73,8 @@ TEST(GameSettings, BadValuesAreRefusedWithAMessageNamingTheSetting) {
         {{"--relay", "host:0"}, "--relay"},
         {{"--relay", "host:70000"}, "--relay"},
         {{"--relay", "host:13x7"}, "--relay"},
+        {{"--relay", "::1:1337"}, "brackets"},
+        {{"--relay", "a.example:1337,"}, "--relay"},
         {{"--clock-start", "2026-13-01 10:00"}, "--clock-start"},
         {{"--clock-start", "yesterday"}, "--clock-start"},
         {{"--data-dir"}, "--data-dir"},

@@ -136,8 +136,7 @@ TEST_F(NetDuelTest, StrangersAndMalformedTurnsAreIgnored) {
     TestGame* owner = nextTurn();
     ASSERT_NE(owner, nullptr);
     TestGame& waiting = other(*owner);
-    auto intruder =
-        relaylink::RelayLink::create({.server = std::string("127.0.0.1"), .port = relay.port()});
+    auto intruder = relaylink::RelayLink::create({.servers = {{"127.0.0.1", relay.port()}}});
     ASSERT_TRUE(intruder->subscribe(waiting.cache().getText("channel")));
     const std::string opponentId = waiting.cache().getText("enemyid");
     const online::TurnValues lethal{0, 0, 0, 23, false, false};
@@ -174,8 +173,7 @@ TEST_F(NetDuelTest, RepeatedTurnLandsOnceAndEveryCopyIsAcknowledged) {
     TestGame& receiver = other(*owner);
     const std::string receiverId = receiver.cache().getText("clientid");
     int acks = 0;
-    auto listener =
-        relaylink::RelayLink::create({.server = std::string("127.0.0.1"), .port = relay.port()});
+    auto listener = relaylink::RelayLink::create({.servers = {{"127.0.0.1", relay.port()}}});
     ASSERT_TRUE(listener->subscribe(receiver.cache().getText("channel"), [&](const json& m) {
         if (m.value("action", "") == "ackn" && m.value("clientid", "") == receiverId)
             ++acks;

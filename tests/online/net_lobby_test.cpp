@@ -115,8 +115,7 @@ TEST(NetLobby, APairsAnswersDoNotDrawAThirdLobbyIntoTheirDuel) {
     lobby.skipLogo();
     enterLobby(lobby, {.clientId = "thirdlobby0000003", .character = 2});
     const std::string pairMember = "pairmemberA00001";
-    auto member =
-        relaylink::RelayLink::create({.server = std::string("127.0.0.1"), .port = relay.port()});
+    auto member = relaylink::RelayLink::create({.servers = {{"127.0.0.1", relay.port()}}});
     std::vector<std::string> heard;
     ASSERT_TRUE(member->subscribe("tdrt-mm", [&](const nlohmann::json& m) {
         heard.push_back(m.value("action", "") + " from " + m.value("clientid", ""));

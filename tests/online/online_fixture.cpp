@@ -55,7 +55,8 @@ int freeTcpPort() {
     return ntohs(a.sin_port);
 }
 
-RelayProcess::RelayProcess() : port_(freeTcpPort()) {
+RelayProcess::RelayProcess(std::vector<std::string> arguments)
+    : port_(freeTcpPort()), arguments_(std::move(arguments)) {
     start();
 }
 
@@ -67,11 +68,15 @@ void RelayProcess::start() {
     if (pid_ > 0)
         return;
     const std::string program = std::string(TOV_BINARY_DIR) + "/relay/tov-relay";
-    const std::string listen = "127.0.0.1:" + std::to_string(port_);
+    std::vector<std::string> argv{program, "--listen", address()};
+    argv.insert(argv.end(), arguments_.begin(), arguments_.end());
+    std::vector<char*> args;
+    for (auto& a : argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ == 0) {
-        ::execl(program.c_str(), program.c_str(), "--listen", listen.c_str(),
-                static_cast<char*>(nullptr));
+        ::execv(program.c_str(), args.data());
         ::_exit(127);
     }
     for (int i = 0; i < 500; ++i) {
@@ -112,8 +117,12 @@ void enterLobby(TestGame& game, const OnlinePlayer& player) {
 }
 
 TwoGames::TwoGames(const std::string& relay, uint32_t seedA, uint32_t seedB)
-    : a(TestGame::Options{.seed = seedA, .relay = relay}),
-      b(TestGame::Options{.seed = seedB, .relay = relay}) {}
+    : TwoGames(relay, relay, seedA, seedB) {}
+
+TwoGames::TwoGames(const std::string& relayA, const std::string& relayB, uint32_t seedA,
+                   uint32_t seedB)
+    : a(TestGame::Options{.seed = seedA, .relay = relayA}),
+      b(TestGame::Options{.seed = seedB, .relay = relayB}) {}
 
 void TwoGames::step(long long ms) {
     for (long long done = 0; done < ms; done += kFrameMs) {

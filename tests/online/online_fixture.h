@@ -26,7 +26,8 @@ int freeTcpPort();
 
 class RelayProcess {
   public:
-    RelayProcess();
+    // `arguments` go to tov-relay after --listen (a NATS server, say).
+    explicit RelayProcess(std::vector<std::string> arguments = {});
     ~RelayProcess();
     RelayProcess(const RelayProcess&) = delete;
     RelayProcess& operator=(const RelayProcess&) = delete;
@@ -38,6 +39,7 @@ class RelayProcess {
 
   private:
     int port_;
+    std::vector<std::string> arguments_;
     pid_t pid_ = -1;
 };
 
@@ -57,6 +59,9 @@ void enterLobby(TestGame& game, const OnlinePlayer& player);
 class TwoGames {
   public:
     explicit TwoGames(const std::string& relay, uint32_t seedA = 11, uint32_t seedB = 23);
+    // Each game with a relay setting of its own.
+    TwoGames(const std::string& relayA, const std::string& relayB, uint32_t seedA = 11,
+             uint32_t seedB = 23);
 
     TestGame a, b;
     // Runs after every frame that step() makes.

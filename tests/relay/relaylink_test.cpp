@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
@@ -36,7 +37,7 @@ struct Inbox {
 };
 
 std::unique_ptr<RelayLink> linkTo(std::uint16_t port, const std::string& host = "127.0.0.1") {
-    return RelayLink::create({.server = host, .port = port});
+    return RelayLink::create({.servers = {{host, port}}});
 }
 
 // Polls the way the engine does, once a "frame", until `done` holds or the time is up.
@@ -61,19 +62,56 @@ std::string frameOf(const json& message) {
     return frame::messageFrame(message.dump());
 }
 
-TEST(RelayLinkCreate, NeedsAServerAndATcpPort) {
+TEST(RelayLinkCreate, NeedsServersEachWithAHostAndATcpPort) {
     struct Case {
-        std::optional<std::string> server;
-        std::optional<int> port;
+        std::vector<RelayAddress> servers;
         bool made;
     };
     const Case cases[] = {
-        {"127.0.0.1", 1337, true}, {std::nullopt, 1337, false}, {"127.0.0.1", std::nullopt, false},
-        {"", 1337, false},         {"127.0.0.1", 0, false},     {"127.0.0.1", 70000, false},
+        {{{"127.0.0.1", 1337}}, true},
+        {{{"127.0.0.1", 1337}, {"::1", 1400}}, true},
+        {{}, false},
+        {{{"", 1337}}, false},
+        {{{"127.0.0.1", 0}}, false},
+        {{{"127.0.0.1", 1337}, {"127.0.0.1", 70000}}, false},
     };
     for (const auto& c : cases) {
-        const bool made = RelayLink::create({.server = c.server, .port = c.port}) != nullptr;
-        EXPECT_EQ(made, c.made) << c.server.value_or("(none)") << ":" << c.port.value_or(-1);
+        const bool made = RelayLink::create({.servers = c.servers}) != nullptr;
+        EXPECT_EQ(made, c.made) << c.servers.size() << " servers";
+    }
+}
+
+TEST(RelayList, HostPortEntriesWithIpv6InBrackets) {
+    struct Case {
+        const char* list;
+        std::vector<RelayAddress> servers; // empty: refused
+        const char* error = "";
+    };
+    const Case cases[] = {
+        {"relay.example:1337", {{"relay.example", 1337}}},
+        {"a.example:1337,10.0.0.2:1400", {{"a.example", 1337}, {"10.0.0.2", 1400}}},
+        {"[::1]:1337", {{"::1", 1337}}},
+        {"[fe80::1%lo]:9,b:1", {{"fe80::1%lo", 9}, {"b", 1}}},
+        {"::1:1337", {}, "\"::1:1337\" needs its IPv6 address in brackets"},
+        {"[::1]", {}, "\"[::1]\" is not HOST:PORT"},
+        {"[::1:1337", {}, "opens a bracket"},
+        {"[]:1337", {}, "is not HOST:PORT"},
+        {"a]:1337", {}, "is not HOST:PORT"},
+        {"", {}, "\"\" is not HOST:PORT"},
+        {"a:1,", {}, "\"\" is not HOST:PORT"},
+        {"a:1,,b:2", {}, "\"\" is not HOST:PORT"},
+        {"a:1,b", {}, "\"b\" is not HOST:PORT"},
+        {"a:65536", {}, "is not HOST:PORT"},
+        {"a:0", {}, "is not HOST:PORT"},
+        {"a:+80", {}, "is not HOST:PORT"},
+        {":1337", {}, "is not HOST:PORT"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto servers = parseRelayList(c.list, error);
+        EXPECT_EQ(servers.value_or(std::vector<RelayAddress>{}), c.servers) << c.list;
+        EXPECT_EQ(servers.has_value(), !c.servers.empty()) << c.list;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.list << ": " << error;
     }
 }
 
@@ -333,9 +371,9 @@ TEST(RelayLinkUnanswered, SubscribeGivesUpAtTheLimitAsIfRefused) {
         RelayClientSettings settings;
     };
     const Case cases[] = {
-        {"a full accept queue", {.server = "127.0.0.1", .port = full.port()}},
+        {"a full accept queue", {.servers = {{"127.0.0.1", full.port()}}}},
         {"a name lookup that does not answer",
-         {.server = "relay.example", .port = 1337, .nameLookup = lookupThatNeverAnswers}},
+         {.servers = {{"relay.example", 1337}}, .nameLookup = lookupThatNeverAnswers}},
     };
     for (const Case& c : cases) {
         auto link = RelayLink::create(c.settings);
@@ -356,6 +394,90 @@ TEST_F(RelayLinkOnRelay, ANameIsLookedUpAndANumericAddressIsTakenAsItIs) {
     }
     EXPECT_TRUE(subscribedAtLeast(relay, 2));
     EXPECT_FALSE(linkTo(relay.port(), "no-such-host.invalid")->subscribe("room"));
+}
+
+// A listening socket on a numeric `host` and `port` (0: a free one), with the port it got; -1
+// when the machine cannot listen there (no IPv6 loopback, say).
+int listenOn(const char* host, std::uint16_t port, std::uint16_t& bound) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV | AI_PASSIVE;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host, std::to_string(port).c_str(), &hints, &found) != 0)
+        return -1;
+    int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_storage a{};
+    socklen_t length = sizeof a;
+    if (fd < 0 || ::bind(fd, found->ai_addr, found->ai_addrlen) != 0 || ::listen(fd, 8) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    ::freeaddrinfo(found);
+    bound = fd < 0 ? 0 : ntohs(reinterpret_cast<sockaddr_in&>(a).sin_port);
+    return fd;
+}
+
+// Whether a connection waits on `listener` within `limit`; it is taken and closed.
+bool takeConnection(int listener, std::chrono::milliseconds limit = 1s) {
+    pollfd p{listener, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(limit.count())) <= 0)
+        return false;
+    ::close(::accept(listener, nullptr, nullptr));
+    return true;
+}
+
+// Each connection tries the servers in turn, each within the connect limit, and keeps the first
+// that answers; the next connection starts from that one, so a server that failed once costs
+// nothing until the one that answered fails too.
+TEST(RelayLinkServers, EachConnectionTriesThemInTurnFromTheOneThatAnsweredLast) {
+    std::uint16_t firstPort = freePort(), secondPort = 0;
+    const int second = listenOn("127.0.0.1", 0, secondPort);
+    ASSERT_GE(second, 0);
+    auto link =
+        RelayLink::create({.servers = {{"127.0.0.1", firstPort}, {"127.0.0.1", secondPort}}});
+    ASSERT_TRUE(link->subscribe("room")) << "the first refuses, the second answers";
+    EXPECT_TRUE(takeConnection(second));
+
+    std::uint16_t samePort = 0;
+    const int first = listenOn("127.0.0.1", firstPort, samePort);
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(link->subscribe("room"));
+    EXPECT_TRUE(takeConnection(second)) << "the one that answered last is tried first";
+    EXPECT_FALSE(takeConnection(first, 100ms));
+
+    ::close(second);
+    ASSERT_TRUE(link->subscribe("room"));
+    EXPECT_TRUE(takeConnection(first));
+    ::close(first);
+    EXPECT_FALSE(link->subscribe("room")) << "none answers";
+
+    // A server that does not answer costs the limit, then the next one is tried.
+    FullListener full;
+    const int live = listenOn("127.0.0.1", 0, secondPort);
+    auto patient =
+        RelayLink::create({.servers = {{"127.0.0.1", full.port()}, {"127.0.0.1", secondPort}}});
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(patient->subscribe("room"));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, connectLimit - 50ms);
+    EXPECT_TRUE(takeConnection(live));
+    ::close(live);
+}
+
+TEST(RelayLinkServers, AnIpv6AddressIsConnectedTo) {
+    std::uint16_t port = 0;
+    const int listener = listenOn("::1", 0, port);
+    if (listener < 0)
+        GTEST_SKIP() << "no IPv6 loopback on this machine";
+    std::string error;
+    auto servers = parseRelayList("[::1]:" + std::to_string(port), error);
+    ASSERT_TRUE(servers) << error;
+    ASSERT_TRUE(RelayLink::create({.servers = *servers})->subscribe("room"));
+    EXPECT_TRUE(takeConnection(listener));
+    ::close(listener);
 }
 
 } // namespace

@@ -272,9 +272,22 @@ NatsServer::NatsServer() : port_(freePort()) {
     start();
 }
 
+NatsServer::NatsServer(std::uint16_t clusterPort, const std::vector<std::uint16_t>& routePorts)
+    : port_(freePort()) {
+    std::string routes;
+    for (const auto route : routePorts)
+        routes +=
+            (routes.empty() ? "" : ",") + std::string("nats://127.0.0.1:") + std::to_string(route);
+    clusterArgs_ = {"--cluster_name", "tov",
+                    "--cluster",      "nats://127.0.0.1:" + std::to_string(clusterPort),
+                    "--routes",       routes};
+    start();
+}
+
 void NatsServer::start() {
-    process_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{binary, "-a", "127.0.0.1", "-p", std::to_string(port_)});
+    std::vector<std::string> argv{binary, "-a", "127.0.0.1", "-p", std::to_string(port_)};
+    argv.insert(argv.end(), clusterArgs_.begin(), clusterArgs_.end());
+    process_ = std::make_unique<ChildProcess>(argv);
     if (!eventually([&] { return listening(port_); })) {
         throw std::runtime_error("nats-server did not start on port " + std::to_string(port_));
     }

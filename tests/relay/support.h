@@ -112,6 +112,9 @@ class NatsServer {
     static constexpr const char* binary = "/usr/sbin/nats-server";
     static bool available();
     NatsServer();
+    // One server of a cluster: it takes routes on `clusterPort` and joins the servers whose
+    // cluster ports are `routePorts`.
+    NatsServer(std::uint16_t clusterPort, const std::vector<std::uint16_t>& routePorts);
     std::string url() const { return "nats://127.0.0.1:" + std::to_string(port_); }
     void stop();
     // Starts again on the same port.
@@ -119,6 +122,7 @@ class NatsServer {
 
   private:
     std::uint16_t port_;
+    std::vector<std::string> clusterArgs_;
     std::unique_ptr<ChildProcess> process_;
 };
 
