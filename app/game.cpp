@@ -10,8 +10,9 @@ namespace tov {
 
 Game::Game(const GameSettings& settings, const Options& opt)
     : settings_(settings), engine_(EngineOptions{settings.resources, opt.seed}),
-      records_(engine_.clock, engine_.device.documentsDir), ctx_{engine_, cache_, settings_,
-                                                                 records_} {
+      records_(engine_.clock, engine_.device.documentsDir),
+      replays_(engine_, cache_, settings_.dataDir), ctx_{engine_, cache_, settings_, records_,
+                                                         nullptr, replays_} {
     engine_.assets.setRegistry(&assets::registry());
     engine_.device.setClockStart(static_cast<std::time_t>(opt.clockStart));
     engine_.device.documentsDir = settings_.dataDir;
@@ -28,12 +29,21 @@ void Game::registerScene(const std::string& name, ScreenFactory f) {
     engine_.scenes.registerScene(name, [this, f = std::move(f)] { return f(ctx_); });
 }
 
-void Game::start() {
+void Game::prepare() {
     // The generator was seeded when the engine was made (from the clock or --seed).
     engine_.device.setIdleTimer(false);
     engine_.audio.reserveChannels(2);
     field::musicVolume.write(cache_, field::kMusicOn);
     engine_.scenes.setPurgeOnChange(true);
+    engine_.setKeyHandler([this](const KeyEvent& e) { return takeKey(e); });
+}
+
+void Game::startWithoutLogo() {
+    prepare();
+}
+
+void Game::start() {
+    prepare();
 
     Display& d = engine_.display;
     Sprite* logo = d.newSprite(d.stage(), assets::logo(), kStageW / 2, kStageH / 2);
@@ -41,8 +51,6 @@ void Game::start() {
     logo->setSequence("effect");
     logo->xScale = logo->yScale = 1.1;
     logo->play();
-
-    engine_.setKeyHandler([this](const KeyEvent& e) { return takeKey(e); });
 
     Ref<Sprite> ref(logo);
     logo->onEnded([this, ref](const std::string&) {

@@ -33,17 +33,21 @@ class Game {
     // The start-up sequence: seed, idle timer, reserved channels, music volume, purging, the
     // logo, the back key; the logo's end leads to the title.
     void start();
+    // The same start-up without the logo and its way to the title (a replay's game).
+    void startWithoutLogo();
     bool downPress() const { return downPress_; }
 
   private:
     // Every key: the back key's quit alert, the alerts' keys, then the screen's own keys.
     bool takeKey(const KeyEvent& e);
     bool catchBackbutton(const KeyEvent& e);
+    void prepare();
 
     GameSettings settings_;
     Engine engine_;
     TovCache cache_;
     RecordKeeper records_; // before the engine's clock goes, its retries are cancelled
+    replay::Recorder replays_;
     AppContext ctx_;
     bool downPress_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "app/cache_fields.h"
 #include "app/record_keeper.h"
+#include "app/replay.h"
 #include "app/settings.h"
 #include "app/tovcache.h"
 #include "engine/engine.h"
@@ -28,6 +29,8 @@ struct AppContext {
     // The social network, made on first use (app/game_social_network.h). It lives
     // as long as the game so that results of a flow still arrive after its screen is gone.
     std::shared_ptr<social::SocialNetwork> social;
+    // Every duel's replay (app/replay.h).
+    replay::Recorder& replays;
 };
 
 inline constexpr TimeMs kSceneFade = 250;

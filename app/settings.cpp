@@ -143,6 +143,11 @@ bool parseSettings(int argc, char** argv, GameSettings& out, std::string& error)
                 return false;
         } else if (a == "--script-help") {
             out.scriptHelp = true;
+        } else if (a == "--replay") {
+            if (!value(out.replay))
+                return false;
+        } else if (a == "--verify") {
+            out.verify = true;
         } else if (a == "--realtime") {
             out.realtime = true;
         } else if (a == "--seed") {
@@ -191,6 +196,14 @@ bool parseSettings(int argc, char** argv, GameSettings& out, std::string& error)
         error = "--relay wants HOST:PORT[,HOST:PORT...]: " + relayError;
         return false;
     }
+    if (out.verify && (out.replay.empty() || !out.headless)) {
+        error = "--verify needs --headless and --replay FILE";
+        return false;
+    }
+    if (!out.replay.empty() && (!out.script.empty() || (out.headless && !out.verify))) {
+        error = "--replay FILE is watched in the window, or checked with --headless --verify";
+        return false;
+    }
     if (!out.script.empty() && !out.headless) {
         error = "--script needs --headless";
         return false;
@@ -219,6 +232,10 @@ std::string settingsHelp() {
          "[TOV_FULLSCREEN]\n"
          "  --render-scale N          screenshots and captures (and headless frames) at N times\n"
          "                            480x320, 1 to 3 (default 1)  [TOV_RENDER_SCALE]\n"
+         "  --replay FILE             watch a replay in the window (Space pauses, Right/Left "
+         "change the speed, Escape leaves)\n"
+         "  --verify                  with --headless --replay FILE: play it again and compare "
+         "(exit 0 identical, 1 differs, 2 no usable replay)\n"
          "  --help                    this text\n";
     return h;
 }

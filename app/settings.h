@@ -36,6 +36,8 @@ struct GameSettings {
     std::optional<uint32_t> seed;
     std::string clockStart; // "YYYY-MM-DD HH:MM": local time at clock 0
     bool realtime = false;
+    std::string replay; // a replay file to watch, or with --verify to check
+    bool verify = false;
     bool help = false;
 };
 

@@ -92,10 +92,39 @@ json Driver::advance(long long ms) {
                 done += step;
             }
         }
+    } else if (replay_) {
+        const long long played = replay_->advance(ms, false);
+        if (played < ms)
+            e.advance(ms - played); // after its end the duel holds its last picture
+        json out = {{"time", e.clock.now()}};
+        json& r = out["replay"];
+        r["done"] = replay_->done();
+        if (replay_->done()) {
+            const auto d = replay_->difference();
+            r["identical"] = !d;
+            if (d) {
+                r["turn"] = d->turn;
+                r["differs"] = d->what;
+            }
+        }
+        return out;
     } else {
         e.advance(ms);
     }
     return {{"time", e.clock.now()}};
+}
+
+json Driver::replay(const std::string& file) {
+    std::string why;
+    std::optional<replay::Replay> recorded = readReplayFile(file, why);
+    if (!recorded)
+        return error(file + ": " + why);
+    const json answer = {
+        {"replay", file}, {"turns", recorded->turns.size()}, {"outcome", recorded->outcome}};
+    replay_ = ReplayPlayer::start(game_, std::move(*recorded), why);
+    if (!replay_)
+        return error(file + ": " + why);
+    return answer;
 }
 
 bool Driver::tap(double x, double y) {
@@ -242,7 +271,7 @@ answers {"error": "..."}, the script goes on, and the exit status is 1.
   tap X Y               tap the stage at (X, Y)                             -> {"taken": bool}
   tapobj NAME           tap the centre of the named visible object         -> {"taken": bool}
   key KEY down|up       a key: back (the hardware back key; Escape), enter, backspace, left,
-                        right, a digit 0..9 or a letter a..z; a key other than back acts on
+                        right, space, a digit 0..9 or a letter a..z; a key other than back acts on
                         its press as a tap on the control it stands for -> {"handled": bool}
   scene                 the current scene and overlay      -> {"scene": NAME, "overlay": NAME|null}
   cache [FIELD]         one shared-cache field, or all                     -> {FIELD: value}
@@ -275,6 +304,11 @@ answers {"error": "..."}, the script goes on, and the exit status is 1.
   goto SCENE            go to a scene at once                               -> {"scene": NAME}
   wait-scene NAME MAXMS advance until NAME is the current scene   -> {"scene": NAME, "time": T}
   screenshot FILE       save the stage as drawn now as a PNG                -> {"file": FILE}
+  replay FILE           load a replay and start its duel; every advance then plays it on
+                        (its frames, taps, keys and peer messages) and its answer gains
+                        "replay": {"done": bool}, once done also "identical": bool and, when
+                        not, "turn" (the first that differs) and "differs"
+                                             -> {"replay": FILE, "turns": N, "outcome": TEXT}
   expect JSON           an error unless the answer of the last command (expect aside) holds
                         JSON: every field an object names, with a value that holds (other
                         fields may be there); an array of as many elements, each holding; any
@@ -435,6 +469,13 @@ json Driver::execute(const std::string& rawLine) {
         if (!screenshot(f))
             return error("cannot write " + f);
         answer = {{"file", f}};
+    } else if (cmd == "replay") {
+        std::string f = rest();
+        if (f.empty())
+            return error("usage: replay FILE");
+        answer = replay(f);
+        if (answer.contains("error"))
+            return answer;
     } else if (cmd == "quit") {
         quit_ = true;
         answer = {{"ok", true}};

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "app/game.h"
+#include "game/replay_player.h"
 
 #include <iosfwd>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace tov {
@@ -34,6 +37,8 @@ class Driver {
     nlohmann::json records() const;
     bool waitScene(const std::string& name, long long maxMs);
     bool screenshot(const std::string& file);
+    // Loads a replay and starts its duel; `advance` then plays it. The answer, or an error.
+    nlohmann::json replay(const std::string& file);
     // Errors gathered by the engine (unknown scenes, refused assets, misfit queued draws).
     std::vector<std::string> engineErrors();
 
@@ -51,6 +56,7 @@ class Driver {
     bool quit_ = false;
     bool failed_ = false;
     size_t assetErrorsSeen_ = 0;
+    std::unique_ptr<ReplayPlayer> replay_; // the replay `advance` plays
     nlohmann::json lastAnswer_; // of the last command but `expect`; null after a failed one
 };
 

@@ -8,7 +8,7 @@ bool isKeyName(std::string_view name) {
     if (name.size() == 1)
         return (name[0] >= '0' && name[0] <= '9') || (name[0] >= 'a' && name[0] <= 'z');
     return name == "back" || name == "enter" || name == "backspace" || name == "left" ||
-           name == "right";
+           name == "right" || name == "space";
 }
 
 Engine::Engine(const EngineOptions& opt)
@@ -29,11 +29,15 @@ void Engine::afterEvent() {
 }
 
 void Engine::frame(TimeMs dt, bool draw) {
+    dt = std::max<TimeMs>(0, dt);
+    if (inputListener_)
+        inputListener_->frameStep(dt);
     device.drainMainThreadQueue();
     afterEvent();
     display.runFrameListeners();
     afterEvent();
-    clock.advanceTo(clock.now() + std::max<TimeMs>(0, dt), [this] { afterEvent(); });
+    frameEnd_ = clock.now() + dt;
+    clock.advanceTo(frameEnd_, [this] { afterEvent(); });
     display.update();
     audio.update();
     if (draw && graphics_)
@@ -49,6 +53,8 @@ void Engine::advance(TimeMs ms, bool draw) {
 }
 
 bool Engine::tap(double x, double y) {
+    if (inputListener_)
+        inputListener_->tapped(x, y);
     display.update();
     bool taken = display.tapAt(x, y);
     afterEvent();
@@ -56,6 +62,8 @@ bool Engine::tap(double x, double y) {
 }
 
 bool Engine::key(const KeyEvent& e) {
+    if (inputListener_)
+        inputListener_->keyed(e);
     display.update(); // a key may stand for a tap: the same picture as a tap sees
     bool handled = keyHandler_ ? keyHandler_(e) : false;
     afterEvent();

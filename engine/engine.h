@@ -8,6 +8,7 @@
 #include "engine/display/display.h"
 #include "engine/scene/scene_manager.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,7 +18,7 @@ namespace tov {
 
 enum class KeyPhase { Down, Up };
 // A key by its name: "back" (the phone's back key, Escape on a keyboard), "enter",
-// "backspace", "left", "right", a digit "0".."9" or a lower-case letter "a".."z".
+// "backspace", "left", "right", "space", a digit "0".."9" or a lower-case letter "a".."z".
 struct KeyEvent {
     std::string key;
     KeyPhase phase;
@@ -32,6 +33,16 @@ class Graphics {
     virtual void present(Display& d) = 0;
     // Saves `only` (or the whole stage), as drawn now, as a 480x320 PNG.
     virtual bool capture(Display& d, const Node* only, const std::string& file) = 0;
+};
+
+// What reaches the game from outside, told to a recording of it: every frame's step, every
+// tap and every key, before the game handles it.
+class InputListener {
+  public:
+    virtual ~InputListener() = default;
+    virtual void frameStep(TimeMs dt) = 0;
+    virtual void tapped(double x, double y) = 0;
+    virtual void keyed(const KeyEvent& e) = 0;
 };
 
 struct EngineOptions {
@@ -59,10 +70,14 @@ class Engine {
     void setGraphics(std::unique_ptr<Graphics> g);
     Graphics* graphics() const { return graphics_.get(); }
     void setKeyHandler(std::function<bool(const KeyEvent&)> h) { keyHandler_ = std::move(h); }
+    // One listener at a time; nullptr stops it.
+    void setInputListener(InputListener* l) { inputListener_ = l; }
 
     // One frame to now + dt: worker results, per-frame listeners, due completions, tween and
     // animation values, then (when drawing) the picture.
     void frame(TimeMs dt, bool draw);
+    // Where the frame being run ends (the time now between frames).
+    TimeMs frameEndsAt() const { return std::max(frameEnd_, clock.now()); }
     // Frames of at most 16 ms until `ms` have passed.
     void advance(TimeMs ms, bool draw = false);
 
@@ -76,6 +91,8 @@ class Engine {
   private:
     std::unique_ptr<Graphics> graphics_;
     std::function<bool(const KeyEvent&)> keyHandler_;
+    InputListener* inputListener_ = nullptr;
+    TimeMs frameEnd_ = 0;
 };
 
 } // namespace tov

@@ -16,7 +16,10 @@ std::unique_ptr<Game> makeHeadlessGame(const HeadlessOptions& opt) {
     e.device.setUrlOpener([](const std::string&) { return true; });
     useHeadlessGraphics(e, opt.settings.renderScale);
     registerGameScenes(*game);
-    game->start();
+    if (opt.logo)
+        game->start();
+    else
+        game->startWithoutLogo();
     return game;
 }
 

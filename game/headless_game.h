@@ -15,6 +15,7 @@ struct HeadlessOptions {
     uint32_t seed = 1;
     long long clockStart = 0; // local time at clock 0; 0 means now
     bool realtime = false;
+    bool logo = true; // false: no logo and no way on to the title (a replay's game)
 };
 
 // The whole game (every scene registered) on the headless software renderer, started.

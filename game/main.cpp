@@ -5,6 +5,7 @@
 #include "engine/backend/sdl/window.h"
 #include "engine/core/log.h"
 #include "game/headless_game.h"
+#include "game/replay_player.h"
 #include "game/scene_table.h"
 
 #include <SDL.h>
@@ -51,6 +52,48 @@ void fillDefaults(GameSettings& s) {
         s.makerPageApp = s.makerWebsite;
 }
 
+// --replay FILE: the duel again in the window, in a data folder of its own that is thrown away,
+// so the record store is never written.
+int watchReplay(GameSettings settings, uint32_t seed, long long clockStart) {
+    std::string error;
+    std::optional<replay::Replay> recorded = readReplayFile(settings.replay, error);
+    if (!recorded) {
+        std::cerr << "tides-of-valor: " << settings.replay << ": " << error << "\n";
+        return 2;
+    }
+    std::error_code ec;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tov-watch-" + std::to_string(seed));
+    std::filesystem::create_directories(folder, ec);
+    settings.dataDir = folder.string();
+    int status = 0;
+    {
+        Game game(settings, Game::Options{seed, clockStart});
+        Engine& e = game.engine();
+        auto window = SdlWindow::open(e, error);
+        if (!window) {
+            std::cerr << "tides-of-valor: " << error << "\n";
+            status = 1;
+        } else {
+            useSoundDevice(e);
+            registerGameScenes(game);
+            game.startWithoutLogo();
+            auto player = ReplayPlayer::start(game, std::move(*recorded), error);
+            if (!player) {
+                std::cerr << "tides-of-valor: " << settings.replay << ": " << error << "\n";
+                status = 2;
+            } else {
+                ReplayWatch watch(*player, e);
+                window->takeOver({[&](TimeMs dt) { watch.frame(dt); },
+                                  [&](const KeyEvent& k) { watch.key(k); }});
+                window->run();
+            }
+        }
+    }
+    std::filesystem::remove_all(folder, ec);
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +124,12 @@ int main(int argc, char** argv) {
     long long clockStart = static_cast<long long>(std::time(nullptr));
     if (!settings.clockStart.empty())
         parseLocalDateTime(settings.clockStart, clockStart);
+
+    if (!settings.replay.empty()) {
+        if (settings.verify)
+            return verifyReplay(settings, std::cout, std::cerr);
+        return watchReplay(settings, seed, clockStart);
+    }
 
     if (settings.headless) {
         HeadlessOptions opt{settings, seed, clockStart, settings.realtime};

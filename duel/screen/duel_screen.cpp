@@ -129,6 +129,7 @@ void DuelScreen::leaving() {
 }
 
 void DuelScreen::tearDown() {
+    app().replays.finish();
     view_.reset();
 }
 
@@ -169,6 +170,8 @@ void DuelScreen::runGame() {
     if (phase_ == Phase::Lost) {
         return;
     }
+    if (!std::exchange(firstTurn_, false))
+        recordTurn();
     source_->turnStarts();
     picks_ = rules::PickState{};
     if (playerTurn_) {
@@ -379,7 +382,16 @@ void DuelScreen::fadeEndLayer(double alpha, TimeMs ms, std::function<void()> the
 }
 
 void DuelScreen::leaveTo(const std::string& scene) {
-    goTo(scene);
+    // A replay stops on the duel's end as it was seen.
+    if (!app().replays.playingBack())
+        goTo(scene);
+}
+
+void DuelScreen::recordTurn() {
+    auto check = [](const rules::SideState& s) {
+        return replay::SideCheck{s.currHp, s.currSH, s.currSP, s.prevDmg};
+    };
+    app().replays.turnEnded({check(duel_.player), check(duel_.enemy)});
 }
 
 void DuelScreen::whenBannerHolds(std::function<void()> fn) {
@@ -489,6 +501,7 @@ void DuelScreen::finishGame(Side winner) {
         return;
     }
     phase_ = Phase::Ended;
+    recordTurn();
     cancel(countdownTimer_);
     turnState = false;
     view_->slideHudOut();
@@ -515,6 +528,8 @@ void DuelScreen::showBanner(bool victory) {
     field::spellScore.write(c, result.scores.spellScore);
     field::comboScore.write(c, result.scores.comboScore);
     field::techniqueScore.write(c, result.scores.techniqueScore);
+    app().replays.decided(victory, {result.scores.combatScore, result.scores.spellScore,
+                                    result.scores.comboScore, result.scores.techniqueScore});
     if (victory && config_.growStoryTotals) {
         addStoryTotals(c, result.scores);
     }

@@ -70,6 +70,7 @@ class DuelScreen : public Screen, private DuelControl {
     void resetRound();
     void finishGame(rules::Side winner);
     void showBanner(bool victory);
+    void recordTurn();
 
     // Resolution on timers.
     void resolve(rules::Schedule schedule);
@@ -99,6 +100,7 @@ class DuelScreen : public Screen, private DuelControl {
     std::function<void()> heldOpponentAction_;
     std::function<void()> bannerHolds_;
     bool bannerHeld_ = false;
+    bool firstTurn_ = true;
 };
 
 } // namespace tov::duel

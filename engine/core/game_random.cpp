@@ -5,6 +5,13 @@
 namespace tov {
 
 int GameRandom::range(int lo, int hi) {
+    const int v = draw(lo, hi);
+    if (drawListener_)
+        drawListener_(v);
+    return v;
+}
+
+int GameRandom::draw(int lo, int hi) {
     if (hi < lo)
         std::swap(lo, hi);
     if (!queued_.empty()) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,13 +24,18 @@ class GameRandom : public Random {
     }
     void push(int value) { queued_.push_back(value); }
     size_t queued() const { return queued_.size(); }
+    // Told every value drawn, in order (a recording of the draws); empty stops it.
+    void setDrawListener(std::function<void(int)> l) { drawListener_ = std::move(l); }
     // Errors since the last call.
     std::vector<std::string> takeErrors();
 
   private:
+    int draw(int lo, int hi);
+
     std::mt19937 gen_;
     std::deque<int> queued_;
     std::vector<std::string> errors_;
+    std::function<void(int)> drawListener_;
 };
 
 } // namespace tov

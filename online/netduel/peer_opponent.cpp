@@ -41,9 +41,9 @@ duel::DuelConfig networkedConfig(const TovCache& cache) {
 }
 
 PeerOpponent::PeerOpponent(const GameSettings& settings, Display& display, PeerLink peer,
-                           RecordKeeper& keeper)
+                           RecordKeeper& keeper, replay::Recorder& replays)
     : settings_(settings), display_(display), peer_(std::move(peer)), keeper_(keeper),
-      lockstep_(peer_.clientId, peer_.enemyId, peer_.playerStarts) {}
+      replays_(replays), lockstep_(peer_.clientId, peer_.enemyId, peer_.playerStarts) {}
 
 PeerOpponent::~PeerOpponent() {
     if (pollListener_)
@@ -53,7 +53,10 @@ PeerOpponent::~PeerOpponent() {
 void PeerOpponent::attach(duel::DuelControl& control) {
     OpponentSource::attach(control);
     records_.emplace(keeper_.open());
-    link_ = makeRelayLink(settings_);
+    replays_.setPeerInbox([this](const nlohmann::json& m) { onMessage(m); });
+    // A replay plays the peer's messages from its file and opens no connection.
+    if (!replays_.playingBack())
+        link_ = makeRelayLink(settings_);
     if (link_)
         pollListener_ = display_.addFrameListener([this] { link_->enterFrame(); });
 }
@@ -85,7 +88,10 @@ void PeerOpponent::keepAlive() {
 // Every turn start joins the duel's channel on a fresh connection.
 void PeerOpponent::turnStarts() {
     if (link_)
-        link_->subscribe(peer_.channel, [this](const nlohmann::json& m) { onMessage(m); });
+        link_->subscribe(peer_.channel, [this](const nlohmann::json& m) {
+            replays_.peerMessage(m);
+            onMessage(m);
+        });
 }
 
 void PeerOpponent::onMessage(const nlohmann::json& message) {
@@ -207,6 +213,7 @@ void PeerOpponent::leaving() {
     duel().cancel(keepAliveTimer_);
     duel().cancel(scoreWaitTimer_);
     records_.reset();
+    replays_.setPeerInbox({});
     if (link_)
         link_->unsubscribe();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/record_keeper.h"
+#include "app/replay.h"
 #include "app/settings.h"
 #include "duel/screen/duel_config.h"
 #include "duel/screen/opponent_source.h"
@@ -32,7 +33,7 @@ struct PeerLink {
 class PeerOpponent : public duel::OpponentSource {
   public:
     PeerOpponent(const GameSettings& settings, Display& display, PeerLink peer,
-                 RecordKeeper& keeper);
+                 RecordKeeper& keeper, replay::Recorder& replays);
     ~PeerOpponent() override;
 
     void attach(duel::DuelControl& duel) override;
@@ -59,6 +60,7 @@ class PeerOpponent : public duel::OpponentSource {
     Display& display_;
     PeerLink peer_;
     RecordKeeper& keeper_;
+    replay::Recorder& replays_;
 
     std::unique_ptr<relaylink::RelayLink> link_;
     uint64_t pollListener_ = 0;

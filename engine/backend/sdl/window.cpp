@@ -153,8 +153,13 @@ void SdlWindow::pollInput() {
             // A held key does not repeat: each press is one tap.
             if (e.key.repeat == 0) {
                 const std::string name = keyName(e.key.keysym);
-                if (!name.empty())
-                    engine_.key({name, e.type == SDL_KEYDOWN ? KeyPhase::Down : KeyPhase::Up});
+                const KeyEvent key{name, e.type == SDL_KEYDOWN ? KeyPhase::Down : KeyPhase::Up};
+                if (name.empty())
+                    break;
+                if (takeover_.key)
+                    takeover_.key(key);
+                else
+                    engine_.key(key);
             }
             break;
         default:
@@ -189,6 +194,8 @@ void SdlWindow::toStage(float windowX, float windowY, double& x, double& y) cons
 }
 
 void SdlWindow::tapAt(float windowX, float windowY) {
+    if (takeover_.frame)
+        return;
     double x, y;
     toStage(windowX, windowY, x, y);
     engine_.tap(x, y);
@@ -225,7 +232,10 @@ void SdlWindow::toggleFullscreen() {
 
 void SdlWindow::step(TimeMs dt) {
     pollInput();
-    engine_.frame(dt, false);
+    if (takeover_.frame)
+        takeover_.frame(dt);
+    else
+        engine_.frame(dt, false);
     graphics_->present(engine_.display);
     showCursor();
 }

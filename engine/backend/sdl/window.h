@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,14 @@ class SdlWindow {
     bool handCursorShown() const { return handShown_; }
     SDL_Window* sdlWindow() const { return window_; }
 
+    // Watching a replay: each frame's step and each key go here instead of to the engine, and
+    // taps are ignored (the replay brings its own).
+    struct Takeover {
+        std::function<void(TimeMs dt)> frame;
+        std::function<void(const KeyEvent&)> key;
+    };
+    void takeOver(Takeover t) { takeover_ = std::move(t); }
+
   private:
     explicit SdlWindow(Engine& e) : engine_(e) {}
     void pollInput();
@@ -64,6 +73,7 @@ class SdlWindow {
     int windowedW_ = 0, windowedH_ = 0; // the size to leave fullscreen for
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    Takeover takeover_;
 };
 
 // The picture scale to draw a stage shown at `shown` pixels a unit from, out of `available`

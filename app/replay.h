@@ -1,0 +1,127 @@
+#pragma once
+
+// A duel as a replay: what it started from, what chance and the players gave it, and what
+// it came to. One JSON object a line: the header (format, game version, kind, cache fields),
+// the draws, the events in order (frames, taps, keys, peer messages), the state after every
+// turn, and the end, which carries a check of the header.
+
+#include "app/tovcache.h"
+#include "engine/engine.h"
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <istream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tov::replay {
+
+inline constexpr int kFormat = 1;
+inline constexpr int kKept = 100; // the newest replays the folder keeps
+inline constexpr const char* kFolder = "replays";
+
+// The version of this build of the game; a replay plays only on the version that made it.
+const char* gameVersion();
+
+enum class Kind { Single, Networked };
+
+// One side after a turn.
+struct SideCheck {
+    int health = 0, shield = 0, spellPoints = 0, previousDamage = 0;
+    bool operator==(const SideCheck&) const = default;
+};
+struct TurnCheck {
+    SideCheck player, enemy;
+    bool operator==(const TurnCheck&) const = default;
+};
+
+struct Replay {
+    Kind kind = Kind::Single;
+    nlohmann::json cache = nlohmann::json::object(); // typed field name -> value
+    std::vector<int> draws;
+    std::vector<nlohmann::json> events; // {"t", "frames":[dt,n]} | "tap":[x,y] | "key" | "peer"
+    std::vector<TurnCheck> turns;
+    std::string outcome = "left"; // "victory", "defeat", "left"
+    std::array<int, 4> scores{};  // combat, spell, combo, technique
+};
+
+std::string toText(const Replay& r);
+// The replay a text holds, or why it holds none (another version, truncated, edited, no
+// replay at all) in one line.
+struct ReadResult {
+    std::optional<Replay> replay;
+    std::string error;
+};
+ReadResult read(std::istream& in);
+
+// The cache fields a duel starts from, as the typed fields read them; the other side's and
+// this side's client ids and the channel are written as stand-ins, never as themselves.
+nlohmann::json duelCacheFields(const TovCache& cache);
+// Writes them back; false (nothing written) when a value is one no field takes.
+bool restoreCacheFields(const nlohmann::json& fields, TovCache& cache);
+
+// Where the first difference between two plays of a duel lies; nothing when they are equal.
+struct Difference {
+    int turn = 0; // 1 for the first turn
+    std::string what;
+};
+std::optional<Difference> compare(const Replay& recorded, const Replay& replayed);
+
+// Records every duel the game plays: started by the duel scene before the duel draws anything,
+// told its turns and its end by the duel screen, told the peer's messages by the networked
+// duel; written into the data folder's replays folder when the duel screen goes. While a
+// replay plays back, it records into memory only (to compare) and hands the peer's messages
+// from the file to the networked duel.
+class Recorder : private InputListener {
+  public:
+    Recorder(Engine& engine, TovCache& cache, std::filesystem::path dataDir);
+    ~Recorder() override;
+
+    void begin(Kind kind);
+    void turnEnded(const TurnCheck& check);
+    void decided(bool victory, const std::array<int, 4>& scores);
+    void peerMessage(const nlohmann::json& message);
+    // The duel screen goes: the replay is finished and, unless playing back, written.
+    void finish();
+
+    // The networked duel takes the peer's messages of a replay here.
+    void setPeerInbox(std::function<void(const nlohmann::json&)> inbox) {
+        peerInbox_ = std::move(inbox);
+    }
+
+    // Playback, until the duel screen goes: nothing is written, the peer's messages come from
+    // deliverPeer.
+    void setPlayingBack(bool on) { playingBack_ = on; }
+    bool playingBack() const { return playingBack_; }
+    void deliverPeer(const nlohmann::json& message);
+    // The duel recorded so far (while playing back, the replayed one).
+    const Replay& current() const { return replay_; }
+    bool recording() const { return recording_; }
+    // The file the last finished duel went to (empty when none was written).
+    const std::filesystem::path& lastFile() const { return lastFile_; }
+
+  private:
+    void frameStep(TimeMs dt) override;
+    void tapped(double x, double y) override;
+    void keyed(const KeyEvent& e) override;
+    void event(nlohmann::json e);
+    void stop();
+    void write();
+    nlohmann::json standIns(nlohmann::json message) const;
+
+    Engine& engine_;
+    TovCache& cache_;
+    std::filesystem::path folder_;
+    Replay replay_;
+    TimeMs start_ = 0;
+    bool recording_ = false;
+    bool playingBack_ = false;
+    std::string ownId_, peerId_;
+    std::function<void(const nlohmann::json&)> peerInbox_;
+    std::filesystem::path lastFile_;
+};
+
+} // namespace tov::replay

@@ -1,0 +1,152 @@
+#include "game/replay_player.h"
+
+#include "app/scene_names.h"
+#include "game/headless_game.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <random>
+
+namespace tov {
+
+std::unique_ptr<ReplayPlayer> ReplayPlayer::start(Game& game, replay::Replay replay,
+                                                  std::string& error) {
+    if (!replay::restoreCacheFields(replay.cache, game.cache())) {
+        error = "an edited replay: a cache field holds a value no field takes";
+        return nullptr;
+    }
+    Engine& e = game.engine();
+    for (int v : replay.draws)
+        e.random.push(v);
+    game.context().replays.setPlayingBack(true);
+    e.scenes.gotoScene(replay.kind == replay::Kind::Networked ? scenes::kNetworkedDuel
+                                                              : scenes::kSinglePlayerDuel,
+                       kSceneFade);
+    e.afterEvent();
+    return std::make_unique<ReplayPlayer>(game, std::move(replay));
+}
+
+void ReplayPlayer::deliver(const nlohmann::json& e) {
+    Engine& engine = game_.engine();
+    if (e.contains("tap")) {
+        engine.tap(e["tap"][0].get<double>(), e["tap"][1].get<double>());
+    } else if (e.contains("key")) {
+        engine.key(
+            {e["key"].get<std::string>(), e["down"].get<bool>() ? KeyPhase::Down : KeyPhase::Up});
+    } else if (e.contains("peer")) {
+        game_.context().replays.deliverPeer(e["peer"]);
+    }
+}
+
+TimeMs ReplayPlayer::advance(TimeMs ms, bool draw) {
+    TimeMs run = 0;
+    while (!done()) {
+        const nlohmann::json& e = replay_.events[next_];
+        if (!e.contains("frames")) {
+            deliver(e);
+            ++next_;
+            continue;
+        }
+        const TimeMs dt = e["frames"][0].get<TimeMs>();
+        if (run > 0 && run + dt > ms)
+            break;
+        game_.engine().frame(dt, draw);
+        run += dt;
+        played_ += dt;
+        if (++framesRun_ >= e["frames"][1].get<long long>()) {
+            framesRun_ = 0;
+            ++next_;
+        }
+    }
+    return run;
+}
+
+void ReplayPlayer::runToEnd() {
+    while (!done())
+        advance(1 << 20, false);
+}
+
+std::optional<replay::Difference> ReplayPlayer::difference() const {
+    return replay::compare(replay_, game_.context().replays.current());
+}
+
+std::optional<replay::Replay> readReplayFile(const std::string& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + file;
+        return std::nullopt;
+    }
+    replay::ReadResult r = replay::read(in);
+    error = r.error;
+    return std::move(r.replay);
+}
+
+void ReplayWatch::frame(TimeMs dt) {
+    if (paused_ || player_.done()) {
+        engine_.frame(0, false); // sound and the picture go on as they stand
+        return;
+    }
+    owed_ += dt * speed_;
+    owed_ -= player_.advance(owed_, false);
+}
+
+void ReplayWatch::key(const KeyEvent& e) {
+    if (e.phase != KeyPhase::Down)
+        return;
+    if (e.key == "space") {
+        paused_ = !paused_;
+        owed_ = 0;
+        if (paused_)
+            engine_.audio.pause(0);
+        else
+            engine_.audio.resume(0);
+    } else if (e.key == "right") {
+        speed_ = std::min(speed_ * 2, 8);
+    } else if (e.key == "left") {
+        speed_ = std::max(speed_ / 2, 1);
+    } else if (e.key == "back") {
+        engine_.device.requestExit();
+    }
+}
+
+int verifyReplay(const GameSettings& settings, std::ostream& out, std::ostream& err) {
+    std::string error;
+    std::optional<replay::Replay> recorded = readReplayFile(settings.replay, error);
+    if (!recorded) {
+        err << "tides-of-valor: " << settings.replay << ": " << error << "\n";
+        return 2;
+    }
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("tov-replay-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(folder, ec);
+    int status = 2;
+    {
+        HeadlessOptions opt;
+        opt.settings = settings;
+        opt.settings.dataDir = folder.string();
+        opt.logo = false;
+        auto game = makeHeadlessGame(opt);
+        auto player = ReplayPlayer::start(*game, *recorded, error);
+        if (!player) {
+            err << "tides-of-valor: " << settings.replay << ": " << error << "\n";
+        } else {
+            player->runToEnd();
+            if (auto d = player->difference()) {
+                out << settings.replay << ": differs at turn " << d->turn << ": " << d->what
+                    << "\n";
+                status = 1;
+            } else {
+                out << settings.replay << ": identical (" << recorded->turns.size() << " turns, "
+                    << recorded->outcome << ")\n";
+                status = 0;
+            }
+        }
+    }
+    std::filesystem::remove_all(folder, ec);
+    return status;
+}
+
+} // namespace tov
