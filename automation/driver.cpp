@@ -271,7 +271,7 @@ answers {"error": "..."}, the script goes on, and the exit status is 1.
   tap X Y               tap the stage at (X, Y)                             -> {"taken": bool}
   tapobj NAME           tap the centre of the named visible object         -> {"taken": bool}
   key KEY down|up       a key: back (the hardware back key; Escape), enter, backspace, left,
-                        right, space, a digit 0..9 or a letter a..z; a key other than back acts on
+                        right, a digit 0..9 or a letter a..z; a key other than back acts on
                         its press as a tap on the control it stands for -> {"handled": bool}
   scene                 the current scene and overlay      -> {"scene": NAME, "overlay": NAME|null}
   cache [FIELD]         one shared-cache field, or all                     -> {FIELD: value}

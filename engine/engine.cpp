@@ -8,7 +8,7 @@ bool isKeyName(std::string_view name) {
     if (name.size() == 1)
         return (name[0] >= '0' && name[0] <= '9') || (name[0] >= 'a' && name[0] <= 'z');
     return name == "back" || name == "enter" || name == "backspace" || name == "left" ||
-           name == "right" || name == "space";
+           name == "right";
 }
 
 Engine::Engine(const EngineOptions& opt)

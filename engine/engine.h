@@ -18,7 +18,7 @@ namespace tov {
 
 enum class KeyPhase { Down, Up };
 // A key by its name: "back" (the phone's back key, Escape on a keyboard), "enter",
-// "backspace", "left", "right", "space", a digit "0".."9" or a lower-case letter "a".."z".
+// "backspace", "left", "right", a digit "0".."9" or a lower-case letter "a".."z".
 struct KeyEvent {
     std::string key;
     KeyPhase phase;

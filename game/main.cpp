@@ -70,7 +70,8 @@ int watchReplay(GameSettings settings, uint32_t seed, long long clockStart) {
     {
         Game game(settings, Game::Options{seed, clockStart});
         Engine& e = game.engine();
-        auto window = SdlWindow::open(e, error);
+        auto window =
+            SdlWindow::open(e, WindowOptions{.captureScale = settings.renderScale}, error);
         if (!window) {
             std::cerr << "tides-of-valor: " << error << "\n";
             status = 1;

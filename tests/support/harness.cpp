@@ -1,8 +1,14 @@
 #include "tests/support/harness.h"
 
+#include "game/replay_player.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 namespace tov::test {
@@ -49,11 +55,37 @@ TestGame::~TestGame() {
     for (const auto& e : driver_->engineErrors())
         ADD_FAILURE() << "the game reported: " << e;
     driver_.reset();
-    game_.reset();
+    game_.reset(); // a duel still on screen writes its replay as it goes
     std::error_code ec;
-    if (ownData_)
+    if (ownData_) {
+        verifyReplays();
         std::filesystem::remove_all(dataDir_, ec);
+    }
     std::filesystem::remove_all(tempDir_, ec);
+}
+
+// Every duel a test played round-trips: its replay plays again identically. With
+// TOV_REPLAY_TALLY set, each verification appends "bytes microseconds" to that file.
+void TestGame::verifyReplays() {
+    std::error_code ec;
+    const auto folder = dataDir_ / replay::kFolder;
+    if (!std::filesystem::is_directory(folder, ec))
+        return;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        GameSettings settings;
+        settings.resources = TOV_RESOURCE_DIR;
+        settings.replay = entry.path().string();
+        std::ostringstream out, err;
+        const auto start = std::chrono::steady_clock::now();
+        const int status = verifyReplay(settings, out, err);
+        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - start);
+        EXPECT_EQ(status, 0) << "the replay of a duel this test played: " << out.str() << err.str();
+        if (const char* tally = std::getenv("TOV_REPLAY_TALLY")) {
+            std::ofstream(tally, std::ios::app)
+                << entry.file_size(ec) << " " << took.count() << "\n";
+        }
+    }
 }
 
 void TestGame::push(std::initializer_list<int> draws) {

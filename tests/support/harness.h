@@ -55,6 +55,8 @@ class TestGame {
     void skipLogo();
 
   private:
+    void verifyReplays();
+
     std::filesystem::path dataDir_, tempDir_;
     bool ownData_ = false;
     std::unique_ptr<Game> game_;

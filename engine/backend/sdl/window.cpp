@@ -152,7 +152,8 @@ void SdlWindow::pollInput() {
             }
             // A held key does not repeat: each press is one tap.
             if (e.key.repeat == 0) {
-                const std::string name = keyName(e.key.keysym);
+                const bool space = takeover_.key && e.key.keysym.sym == SDLK_SPACE;
+                const std::string name = space ? "space" : keyName(e.key.keysym);
                 const KeyEvent key{name, e.type == SDL_KEYDOWN ? KeyPhase::Down : KeyPhase::Up};
                 if (name.empty())
                     break;

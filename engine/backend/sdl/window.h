@@ -45,8 +45,9 @@ class SdlWindow {
     bool handCursorShown() const { return handShown_; }
     SDL_Window* sdlWindow() const { return window_; }
 
-    // Watching a replay: each frame's step and each key go here instead of to the engine, and
-    // taps are ignored (the replay brings its own).
+    // Watching a replay: each frame's step and each key go here instead of to the engine (the
+    // space bar as "space" besides the game's keys), and taps are ignored (the replay brings
+    // its own).
     struct Takeover {
         std::function<void(TimeMs dt)> frame;
         std::function<void(const KeyEvent&)> key;
