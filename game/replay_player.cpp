@@ -28,6 +28,18 @@ std::unique_ptr<ReplayPlayer> ReplayPlayer::start(Game& game, replay::Replay rep
     return std::make_unique<ReplayPlayer>(game, std::move(replay));
 }
 
+ReplayPlayer::ReplayPlayer(Game& game, replay::Replay replay)
+    : game_(game), replay_(std::move(replay)) {
+    pollListener_ = game_.engine().display.addFrameListener([this] {
+        for (const auto& m : std::exchange(inFrame_, {}))
+            game_.context().replays.deliverPeer(m);
+    });
+}
+
+ReplayPlayer::~ReplayPlayer() {
+    game_.engine().display.removeFrameListener(pollListener_);
+}
+
 void ReplayPlayer::deliver(const nlohmann::json& e) {
     Engine& engine = game_.engine();
     if (e.contains("tap")) {
@@ -52,12 +64,23 @@ TimeMs ReplayPlayer::advance(TimeMs ms, bool draw) {
         const TimeMs dt = e["frames"][0].get<TimeMs>();
         if (run > 0 && run + dt > ms)
             break;
+        // Peer messages arrive in a frame's poll, before its clock moves: those recorded after
+        // a run of frames came in its last one, and are handed over in that frame's listeners.
+        inFrame_.clear();
+        if (framesRun_ + 1 >= e["frames"][1].get<long long>()) {
+            const auto frameStart = e["t"].get<TimeMs>() + framesRun_ * dt;
+            for (size_t i = next_ + 1;
+                 i < replay_.events.size() && replay_.events[i].contains("peer") &&
+                 replay_.events[i]["t"].get<TimeMs>() == frameStart;
+                 ++i)
+                inFrame_.push_back(replay_.events[i]["peer"]);
+        }
         game_.engine().frame(dt, draw);
         run += dt;
         played_ += dt;
         if (++framesRun_ >= e["frames"][1].get<long long>()) {
             framesRun_ = 0;
-            ++next_;
+            next_ += 1 + inFrame_.size();
         }
     }
     return run;

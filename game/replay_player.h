@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tov {
 
@@ -30,7 +31,10 @@ class ReplayPlayer {
     // Where the replayed duel first differs from the recorded one; nothing when identical.
     std::optional<replay::Difference> difference() const;
 
-    ReplayPlayer(Game& game, replay::Replay replay) : game_(game), replay_(std::move(replay)) {}
+    ReplayPlayer(Game& game, replay::Replay replay);
+    ~ReplayPlayer();
+    ReplayPlayer(const ReplayPlayer&) = delete;
+    ReplayPlayer& operator=(const ReplayPlayer&) = delete;
 
   private:
     void deliver(const nlohmann::json& e);
@@ -40,6 +44,8 @@ class ReplayPlayer {
     size_t next_ = 0;
     long long framesRun_ = 0; // of the frames event at next_
     TimeMs played_ = 0;
+    std::vector<nlohmann::json> inFrame_; // peer messages the running frame's poll hands over
+    uint64_t pollListener_ = 0;
 };
 
 // The replay a file holds, or nothing with the one line why.

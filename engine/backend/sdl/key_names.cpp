@@ -10,8 +10,6 @@ std::string keyName(const SDL_Keysym& key) {
         return "enter";
     if (k == SDLK_BACKSPACE)
         return "backspace";
-    if (k == SDLK_SPACE)
-        return "space";
     if (k == SDLK_LEFT)
         return "left";
     if (k == SDLK_RIGHT)

@@ -1,0 +1,205 @@
+#include "app/replay.h"
+#include "tests/support/captured_log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tov::replay {
+namespace {
+
+Replay sample() {
+    Replay r;
+    r.kind = Kind::Networked;
+    r.cache = {{"playerchoice", 3}, {"gamemode", "Direct Link"}, {"enemyid", "peer"}};
+    r.draws = {4, 1, 77};
+    r.events = {{{"t", 0}, {"frames", {16, 40}}},
+                {{"t", 640}, {"key", "1"}, {"down", true}},
+                {{"t", 700}, {"tap", {240.5, 300}}},
+                {{"t", 900}, {"peer", {{"act", "kA"}, {"id", "peer"}}}}};
+    r.turns = {{{30, 0, 1, 5}, {25, 2, 0, 0}}, {{30, 0, 1, 5}, {10, 0, 0, 15}}};
+    r.outcome = "victory";
+    r.scores = {600, 0, 105, 284};
+    return r;
+}
+
+ReadResult readText(const std::string& text) {
+    std::istringstream in(text);
+    return read(in);
+}
+
+TEST(ReplayFormat, WhatIsWrittenReadsBackTheSame) {
+    const Replay r = sample();
+    const ReadResult back = readText(toText(r));
+    ASSERT_TRUE(back.replay) << back.error;
+    EXPECT_EQ(back.replay->kind, r.kind);
+    EXPECT_EQ(back.replay->cache, r.cache);
+    EXPECT_EQ(back.replay->draws, r.draws);
+    EXPECT_EQ(back.replay->events, r.events);
+    EXPECT_EQ(back.replay->turns, r.turns);
+    EXPECT_EQ(back.replay->outcome, r.outcome);
+    EXPECT_EQ(back.replay->scores, r.scores);
+    EXPECT_FALSE(compare(r, *back.replay));
+}
+
+TEST(ReplayFormat, FilesThatAreNoUsableReplayAreRefusedInOneLine) {
+    const std::string text = toText(sample());
+    const std::string header = text.substr(0, text.find('\n'));
+    const std::string body = text.substr(text.find('\n'));
+    auto replaced = [](std::string s, const std::string& from, const std::string& to) {
+        return s.replace(s.find(from), from.size(), to);
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"empty", "", "not a replay"},
+        {"another file", "hello\nworld\n", "not a replay"},
+        {"another format", replaced(header, "\"tovReplay\":1", "\"tovReplay\":2") + body,
+         "another version"},
+        {"another game", replaced(header, gameVersion(), "0.1") + body, "another version"},
+        {"an edited header", replaced(header, "\"playerchoice\":3", "\"playerchoice\":4") + body,
+         "edited"},
+        {"truncated", text.substr(0, text.rfind("{\"check\"")), "truncated"},
+        {"cut mid-line", text.substr(0, text.size() - 10), "truncated"},
+        {"a broken event", replaced(text, "\"down\":true", "\"down\":7"), "damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReadResult r = readText(c.text);
+        EXPECT_FALSE(r.replay);
+        EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(ReplayCompare, NamesTheFirstTurnThatDiffersAndWhat) {
+    struct Case {
+        const char* name;
+        void (*edit)(Replay&);
+        int turn;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"the enemy's health after turn 2", [](Replay& r) { r.turns[1].enemy.health = 9; }, 2,
+         "enemy health 9, recorded 10"},
+        {"the player's shield after turn 1", [](Replay& r) { r.turns[0].player.shield = 3; }, 1,
+         "player shield 3, recorded 0"},
+        {"a turn more", [](Replay& r) { r.turns.push_back(r.turns.back()); }, 3, "3 turns"},
+        {"the outcome", [](Replay& r) { r.outcome = "defeat"; }, 3, "outcome"},
+        {"a score", [](Replay& r) { r.scores[2] = 1; }, 3, "combo score 1"},
+        {"the draws", [](Replay& r) { r.draws.push_back(5); }, 3, "drew"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Replay replayed = sample();
+        c.edit(replayed);
+        const auto d = compare(sample(), replayed);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->turn, c.turn);
+        EXPECT_NE(d->what.find(c.what), std::string::npos) << d->what;
+    }
+}
+
+TEST(ReplayCache, KeepsNoIdBeyondThisSideAndTheOtherAndRestoresOnlyWhatFieldsTake) {
+    TovCache cache;
+    cache.set("clientid", "c-5f1e9a");
+    cache.set("enemyid", "c-77ab02");
+    cache.set("channel", "c-5f1e9a-private");
+    cache.set("playerchoice", 4);
+    const nlohmann::json kept = duelCacheFields(cache);
+    EXPECT_EQ(kept.dump().find("c-"), std::string::npos) << kept.dump();
+    EXPECT_EQ(kept["playerchoice"], 4);
+
+    TovCache back;
+    EXPECT_TRUE(restoreCacheFields(kept, back));
+    EXPECT_EQ(back.getText("enemyid"), "peer");
+    nlohmann::json odd = kept;
+    odd["playerchoice"] = 12;
+    TovCache untouched;
+    EXPECT_FALSE(restoreCacheFields(odd, untouched));
+    EXPECT_TRUE(untouched.all().empty());
+}
+
+class ReplayRecorder : public ::testing::Test {
+  protected:
+    std::filesystem::path data = std::filesystem::temp_directory_path() /
+                                 ("tov-replay-recorder-" + std::to_string(::getpid()));
+    void SetUp() override { std::filesystem::remove_all(data); }
+    void TearDown() override { std::filesystem::remove_all(data); }
+
+    Engine engine{EngineOptions{}};
+    TovCache cache;
+};
+
+TEST_F(ReplayRecorder, RecordsDrawsInputAndFramesAndKeepsTheNewestHundred) {
+    Recorder recorder(engine, cache, data);
+    const auto folder = data / kFolder;
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < kKept; ++i) {
+        const auto old = folder / ("old-" + std::to_string(i) + ".jsonl");
+        std::ofstream(old) << "x";
+        std::filesystem::last_write_time(old, std::filesystem::file_time_type::clock::now() -
+                                                  std::chrono::hours(1 + i));
+    }
+    recorder.begin(Kind::Single);
+    engine.frame(16, false);
+    engine.frame(16, false);
+    engine.random.range(1, 6);
+    engine.tap(10, 20);
+    engine.key({"enter", KeyPhase::Down});
+    recorder.turnEnded({{1, 2, 3, 4}, {5, 6, 7, 8}});
+    recorder.decided(true, {1, 2, 3, 4});
+    recorder.finish();
+    engine.random.range(1, 6); // after the duel: not its draw
+
+    ASSERT_FALSE(recorder.lastFile().empty());
+    std::ifstream in(recorder.lastFile());
+    const ReadResult r = read(in);
+    ASSERT_TRUE(r.replay) << r.error;
+    EXPECT_EQ(r.replay->draws.size(), 1u);
+    ASSERT_EQ(r.replay->events.size(), 3u);
+    EXPECT_EQ(r.replay->events[0]["frames"], nlohmann::json({16, 2}));
+    EXPECT_EQ(r.replay->events[1]["t"], 32);
+    EXPECT_TRUE(r.replay->events[1].contains("tap"));
+    EXPECT_EQ(r.replay->events[2]["key"], "enter");
+    EXPECT_EQ(r.replay->outcome, "victory");
+
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        ++files;
+        EXPECT_NE(e.path().filename(), "old-99.jsonl"); // the oldest went
+    }
+    EXPECT_EQ(files, kKept);
+}
+
+TEST_F(ReplayRecorder, AFolderThatCannotBeWrittenIsLoggedAndChangesNothingElse) {
+    std::filesystem::create_directories(data);
+    std::ofstream(data / kFolder) << "a file where the folder would be";
+    testkit::CapturedProcessLog log;
+    Recorder recorder(engine, cache, data);
+    recorder.begin(Kind::Single);
+    engine.frame(16, false);
+    recorder.finish();
+    EXPECT_TRUE(recorder.lastFile().empty());
+    EXPECT_TRUE(log.contains("replay")) << log.text();
+    EXPECT_TRUE(std::filesystem::is_regular_file(data / kFolder));
+}
+
+TEST_F(ReplayRecorder, APlaybackRecordsIntoMemoryOnly) {
+    Recorder recorder(engine, cache, data);
+    recorder.setPlayingBack(true);
+    recorder.begin(Kind::Single);
+    engine.frame(16, false);
+    recorder.finish();
+    EXPECT_TRUE(recorder.lastFile().empty());
+    EXPECT_FALSE(std::filesystem::exists(data / kFolder));
+    EXPECT_FALSE(recorder.playingBack()); // the next duel is recorded again
+}
+
+} // namespace
+} // namespace tov::replay

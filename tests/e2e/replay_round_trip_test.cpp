@@ -1,0 +1,132 @@
+#include "app/cache_fields.h"
+#include "app/scene_names.h"
+#include "game/replay_player.h"
+#include "tests/support/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tov::test {
+namespace {
+
+// A bot plays single battles through the keys: `cards` of its hand, then Enter, or nothing at
+// all (the countdown runs out) when `cards` is 0. Each duel leaves its replay, which the
+// harness plays again at the end of the test and requires identical.
+void playSingleBattle(TestGame& g, int character, int difficulty, int stage, int cards) {
+    TovCache& c = g.cache();
+    field::playerChoice.write(c, character);
+    field::difficulty.write(c, difficulty);
+    field::enemyAi.write(c, 2 * difficulty);
+    field::stage.write(c, stage);
+    field::gameMode.write(c, field::GameMode::SingleBattle);
+    g.command(std::string("goto ") + scenes::kSinglePlayerDuel);
+    for (int guard = 0; guard < 4000 && g.scene() == scenes::kSinglePlayerDuel; ++guard) {
+        const nlohmann::json state = g.inspect();
+        if (state.value("phase", "") == "playerTurn" && state.value("turnState", "") == "on" &&
+            cards > 0) {
+            for (int k = 1; k <= cards; ++k)
+                g.driver().key(std::to_string(k), true);
+            g.driver().key("enter", true);
+        }
+        g.advance(250);
+    }
+    EXPECT_NE(g.scene(), scenes::kSinglePlayerDuel) << "the duel did not end";
+}
+
+class BotDuels : public ::testing::TestWithParam<int> {};
+
+TEST_P(BotDuels, EveryDifficultyAndStageRecordsADuelThatPlaysAgainIdentically) {
+    const int character = GetParam();
+    TestGame g(TestGame::Options{.seed = static_cast<uint32_t>(100 + character)});
+    g.skipLogo();
+    int played = 0;
+    for (int difficulty = 1; difficulty <= 3; ++difficulty) {
+        for (int stage = 1; stage <= 6; ++stage) {
+            playSingleBattle(g, character, difficulty, stage, (stage + difficulty) % 4);
+            ++played;
+        }
+    }
+    int files = 0;
+    for ([[maybe_unused]] const auto& e :
+         std::filesystem::directory_iterator(g.dataDir() / replay::kFolder))
+        ++files;
+    EXPECT_EQ(files, played);
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, BotDuels, ::testing::Range(1, 10));
+
+std::string lastReplayText(TestGame& g) {
+    std::filesystem::path newest;
+    for (const auto& e : std::filesystem::directory_iterator(g.dataDir() / replay::kFolder))
+        newest = std::max(newest, e.path());
+    std::ifstream in(newest);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int verifyText(const std::string& text, std::string& said) {
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("tov-edited-replay-" + std::to_string(::getpid()) + ".jsonl");
+    std::ofstream(file, std::ios::binary) << text;
+    GameSettings settings;
+    settings.resources = TOV_RESOURCE_DIR;
+    settings.replay = file.string();
+    std::ostringstream out, err;
+    const int status = verifyReplay(settings, out, err);
+    said = out.str() + err.str();
+    std::filesystem::remove(file);
+    return status;
+}
+
+TEST(EditedReplays, OneValueChangedFailsAtItsTurnAndATruncatedOneIsRefused) {
+    TestGame g;
+    g.skipLogo();
+    playSingleBattle(g, 4, 2, 3, 3);
+    const std::string text = lastReplayText(g);
+    std::string said;
+    ASSERT_EQ(verifyText(text, said), 0) << said;
+
+    // The draws line: the opening draws (opponent, coin) come first, then the hands. One card
+    // of a later hand drawn otherwise changes the turn that hand is played in, not before.
+    std::istringstream lines(text);
+    std::string header, drawsLine, rest;
+    std::getline(lines, header);
+    std::getline(lines, drawsLine);
+    std::getline(lines, rest, '\0');
+    nlohmann::json draws = nlohmann::json::parse(drawsLine);
+    ASSERT_GT(draws["draws"].size(), 40u);
+    std::optional<replay::Replay> recorded;
+    {
+        std::istringstream in(text);
+        recorded = replay::read(in).replay;
+    }
+    ASSERT_TRUE(recorded);
+    // Find a draw whose change alters the duel, and check it is named at a turn past the first.
+    bool found = false;
+    for (size_t i = draws["draws"].size() / 2; i < draws["draws"].size() && !found; ++i) {
+        nlohmann::json edited = draws;
+        const int v = edited["draws"][i].get<int>();
+        edited["draws"][i] = v == 1 ? 2 : 1;
+        const int status = verifyText(header + "\n" + edited.dump() + "\n" + rest, said);
+        if (status == 0)
+            continue; // a draw whose value did not matter (a figure's pose, say)
+        found = true;
+        EXPECT_EQ(status, 1) << said;
+        const auto at = said.find("differs at turn ");
+        ASSERT_NE(at, std::string::npos) << said;
+        EXPECT_GT(std::stoi(said.substr(at + 16)), 1) << said;
+    }
+    EXPECT_TRUE(found);
+
+    EXPECT_EQ(verifyText(text.substr(0, text.size() / 2), said), 2);
+    EXPECT_NE(said.find("truncated"), std::string::npos) << said;
+    EXPECT_EQ(verifyText("{\"a\":1}\n", said), 2);
+    EXPECT_NE(said.find("not a replay"), std::string::npos) << said;
+}
+
+} // namespace
+} // namespace tov::test
