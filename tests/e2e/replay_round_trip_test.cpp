@@ -130,3 +130,58 @@ TEST(EditedReplays, OneValueChangedFailsAtItsTurnAndATruncatedOneIsRefused) {
 
 } // namespace
 } // namespace tov::test
+
+namespace tov::test {
+namespace {
+
+TEST(WatchingAReplay, SpaceStopsTheDuelsTimeTheArrowsSetTheSpeedAndEscapeLeaves) {
+    TestGame g;
+    g.skipLogo();
+    playSingleBattle(g, 2, 1, 1, 2);
+    std::string error;
+    std::optional<replay::Replay> recorded;
+    for (const auto& e : std::filesystem::directory_iterator(g.dataDir() / replay::kFolder))
+        recorded = readReplayFile(e.path().string(), error);
+    ASSERT_TRUE(recorded) << error;
+
+    TestGame watcher;
+    watcher.skipLogo();
+    auto player = ReplayPlayer::start(watcher.game(), *recorded, error);
+    ASSERT_TRUE(player) << error;
+    ReplayWatch watch(*player, watcher.engine());
+    auto press = [&](const char* key) { watch.key({key, KeyPhase::Down}); };
+    struct Step {
+        const char* key;
+        int speed;
+    };
+    const Step steps[] = {{"right", 2}, {"right", 4}, {"right", 8}, {"right", 8},
+                          {"left", 4},  {"left", 2},  {"left", 1},  {"left", 1}};
+    for (const auto& s : steps) {
+        press(s.key);
+        EXPECT_EQ(watch.speed(), s.speed) << s.key;
+    }
+    press("right");
+    press("right"); // 4x: a second of the window plays four of the duel
+    TimeMs before = player->played();
+    for (int i = 0; i < 60; ++i)
+        watch.frame(16);
+    EXPECT_NEAR(player->played() - before, 4 * 960, 16);
+
+    press("space");
+    EXPECT_TRUE(watch.paused());
+    before = player->played();
+    for (int i = 0; i < 60; ++i)
+        watch.frame(16);
+    EXPECT_EQ(player->played(), before);
+    press("space");
+    while (!player->done())
+        watch.frame(16);
+    EXPECT_EQ(watcher.scene(), scenes::kSinglePlayerDuel); // it stops on the duel's end
+    EXPECT_FALSE(player->difference());
+
+    press("back");
+    EXPECT_TRUE(watcher.engine().device.exitRequested());
+}
+
+} // namespace
+} // namespace tov::test
