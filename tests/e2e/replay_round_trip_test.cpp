@@ -185,3 +185,31 @@ TEST(WatchingAReplay, SpaceStopsTheDuelsTimeTheArrowsSetTheSpeedAndEscapeLeaves)
 
 } // namespace
 } // namespace tov::test
+
+namespace tov::test {
+namespace {
+
+TEST(ScriptedReplay, ReplayLoadsTheDuelAndAdvancePlaysItToAnIdenticalEnd) {
+    TestGame g;
+    g.skipLogo();
+    playSingleBattle(g, 6, 3, 2, 1);
+    std::filesystem::path file;
+    for (const auto& e : std::filesystem::directory_iterator(g.dataDir() / replay::kFolder))
+        file = e.path();
+
+    TestGame script;
+    script.skipLogo();
+    const nlohmann::json loaded = script.command("replay " + file.string());
+    ASSERT_TRUE(loaded.contains("turns")) << loaded.dump();
+    EXPECT_EQ(script.scene(), scenes::kSinglePlayerDuel);
+    EXPECT_EQ(script.command("advance 1000")["replay"]["done"], false);
+    const nlohmann::json end = script.command("advance 600000");
+    EXPECT_EQ(end["replay"]["done"], true) << end.dump();
+    EXPECT_EQ(end["replay"]["identical"], true) << end.dump();
+    EXPECT_EQ(script.scene(), scenes::kSinglePlayerDuel); // held on its end
+
+    EXPECT_TRUE(script.command("replay /no/such/replay.jsonl").contains("error"));
+}
+
+} // namespace
+} // namespace tov::test
