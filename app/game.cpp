@@ -9,16 +9,17 @@
 namespace tov {
 
 Game::Game(const GameSettings& settings, const Options& opt)
-    : settings_(settings), engine_(EngineOptions{settings.resources, opt.seed}),
+    : settings_(settings),
+      tempFolder_(settings.tempDir.empty() ? std::filesystem::temp_directory_path().string()
+                                           : settings.tempDir),
+      engine_(EngineOptions{settings.resources, opt.seed}),
       records_(engine_.clock, engine_.device.documentsDir),
       replays_(engine_, cache_, settings_.dataDir), ctx_{engine_,  cache_,  settings_,
                                                          records_, nullptr, replays_} {
     engine_.assets.setRegistry(&assets::registry());
     engine_.device.setClockStart(static_cast<std::time_t>(opt.clockStart));
     engine_.device.documentsDir = settings_.dataDir;
-    engine_.device.temporaryDir = settings_.tempDir.empty()
-                                      ? std::filesystem::temp_directory_path().string()
-                                      : settings_.tempDir;
+    engine_.device.temporaryDir = tempFolder_.path();
 }
 
 Game::~Game() {

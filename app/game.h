@@ -3,6 +3,7 @@
 #include "app/screen.h"
 #include "app/settings.h"
 #include "app/tovcache.h"
+#include "engine/device/private_folder.h"
 #include "engine/engine.h"
 
 #include <functional>
@@ -44,6 +45,8 @@ class Game {
     void prepare();
 
     GameSettings settings_;
+    // The game's temporary files (the share capture), inside the temporary directory.
+    PrivateFolder tempFolder_;
     Engine engine_;
     TovCache cache_;
     RecordKeeper records_; // before the engine's clock goes, its retries are cancelled

@@ -31,7 +31,8 @@ class Graphics {
   public:
     virtual ~Graphics() = default;
     virtual void present(Display& d) = 0;
-    // Saves `only` (or the whole stage), as drawn now, as a 480x320 PNG.
+    // Saves `only` (or the whole stage), as drawn now, as a 480x320 PNG; false unless the
+    // whole file was written.
     virtual bool capture(Display& d, const Node* only, const std::string& file) = 0;
 };
 

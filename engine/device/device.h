@@ -45,7 +45,7 @@ class Device : public MainThreadQueue {
     void setIdleTimerHook(std::function<void(bool)> f) { idleHook_ = std::move(f); }
 
     std::string documentsDir;
-    std::string temporaryDir;
+    std::string temporaryDir; // the game's own; empty when it could not be made
 
     // Local date and time: at clock 0 it is `clockStart`, and it advances with the clock.
     void setClockStart(std::time_t localEpoch) { clockStart_ = localEpoch; }

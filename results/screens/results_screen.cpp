@@ -139,13 +139,17 @@ void ResultsScreen::sharePhoto(const PhotoShare& share) {
         waterMark_->visible = true;
         waterMark_->toFront();
     });
-    after(kCaptureMs, [this] { capture(); });
+    after(kCaptureMs, [this] { captured_ = capture(); });
     after(kGiveBackMs, [this, hidden = share.hidden, message = share.message] {
         for (Node* n : hidden)
             n->visible = true;
         waterMark_->visible = false;
         turnState = true;
-        social::postCapturedPhoto(app(), message);
+        // Whatever else lies in the folder is never posted in place of the screen.
+        if (captured_)
+            social::postCapturedPhoto(app(), message);
+        else
+            social::showSocialAlert(device(), social::kFailureAlert);
     });
 }
 
@@ -153,13 +157,19 @@ std::string ResultsScreen::shareMessage(const std::string& what) {
     return what + " from Tides of Valor - Clash of the Mystics.";
 }
 
-void ResultsScreen::capture() {
+bool ResultsScreen::capture() {
+    if (device().temporaryDir.empty()) {
+        log::warning("results", "the screen could not be captured: no temporary folder");
+        return false;
+    }
     const std::string file =
         (std::filesystem::path(device().temporaryDir) / social::kCaptureFile).string();
     Graphics* graphics = engine().graphics();
-    // Without a picture the post fails on its own and the player hears about it then.
-    if (!graphics || !graphics->capture(display(), &root(), file))
+    if (!graphics || !graphics->capture(display(), &root(), file)) {
         log::warning("results", "the screen could not be captured to " + file);
+        return false;
+    }
+    return true;
 }
 
 } // namespace tov::results

@@ -68,7 +68,8 @@ class ResultsScreen : public Screen {
     void slideIn(Node* node, double x, double y, std::function<void()> done);
 
     // The photo share: gated by `turnState`, which it closes at once and opens again 1300 ms
-    // later, when it logs in to post the capture taken at 800 ms.
+    // later, when it logs in to post the capture taken at 800 ms (or, when that capture
+    // failed, shows the failure alert).
     struct PhotoShare {
         Sprite* button;
         std::vector<Node*> hidden; // the controls left out of the picture
@@ -86,9 +87,11 @@ class ResultsScreen : public Screen {
     };
     void countUpStep(std::shared_ptr<const std::vector<CountUpSlot>> slots,
                      std::shared_ptr<const CountUpCues> cues, int slot, int step);
-    void capture();
+    // Writes the picture to post; false when it was not written whole.
+    bool capture();
 
     Image* waterMark_ = nullptr;
+    bool captured_ = false; // the latest share's picture is in the temporary folder
 };
 
 } // namespace tov::results

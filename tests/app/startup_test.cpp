@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -174,6 +177,35 @@ TEST_F(StartUp, TwoGamesLiveSideBySide) {
     EXPECT_TRUE(logoShown());
     // Same seed, same draws: nothing is shared between the two.
     EXPECT_EQ(other.engine().random.range(1, 1000000), engine().random.range(1, 1000000));
+}
+
+// Captures go to a folder of the game's own: no other user can read them or plant a picture
+// in their place, and nothing is left behind.
+TEST(TemporaryFolder, IsPrivateToOneGameInsideTheTemporaryDirectoryAndGoesWithIt) {
+    const auto parent = std::filesystem::path(::testing::TempDir()) /
+                        ("tov-startup-tmp-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(parent);
+    GameSettings settings;
+    settings.resources = TOV_RESOURCE_DIR;
+    settings.tempDir = parent.string();
+    std::filesystem::path first, second;
+    {
+        Game a(settings, Game::Options{}), b(settings, Game::Options{});
+        first = a.engine().device.temporaryDir;
+        second = b.engine().device.temporaryDir;
+        EXPECT_NE(first, second);
+        for (const auto& folder : {first, second}) {
+            EXPECT_EQ(folder.parent_path(), parent);
+            ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+            EXPECT_EQ(std::filesystem::status(folder).permissions(),
+                      std::filesystem::perms::owner_all)
+                << folder;
+        }
+        std::ofstream(first / "tovss.png") << "a capture";
+    }
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_FALSE(std::filesystem::exists(second));
+    std::filesystem::remove_all(parent);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -60,7 +61,7 @@ class Picture {
 
 class Share : public ResultsScreenTest {
   protected:
-    std::filesystem::path capture() const { return game.tempDir() / "tovss.png"; }
+    std::filesystem::path capture() const { return game.gameTempDir() / "tovss.png"; }
     std::string appId() { return game.game().settings().fbAppId; }
 
     // A single battle's results, ready for taps.
@@ -126,7 +127,7 @@ TEST_F(Share, ASessionPostsThePictureAndItsCompletionIsAnnounced) {
     EXPECT_EQ(std::get<std::string>(p.at("message")), kSingleMessage);
     EXPECT_EQ(std::get<std::string>(p.at("privacy")), R"({"value":"EVERYONE"})");
     const auto& source = std::get<PictureFile>(p.at("source"));
-    EXPECT_EQ(source.baseDir, game.tempDir().string());
+    EXPECT_EQ(source.baseDir, game.gameTempDir().string());
     EXPECT_EQ(source.filename, "tovss.png");
     EXPECT_EQ(source.type, "image");
     EXPECT_EQ(source.tags, appId());
@@ -164,6 +165,39 @@ TEST_F(Share, ResultKindsAndTheirAlerts) {
         EXPECT_EQ(fresh->callsOf("request").size(), c.requests);
         EXPECT_EQ(alertMessages(), c.alerts);
         // The screen is usable again whatever the network said.
+        EXPECT_EQ(turnState(), "on");
+        EXPECT_TRUE(visible("shareButton"));
+    }
+}
+
+// Only the picture just taken is posted. When it could not be written whole, whatever lies in
+// the folder (an older picture, a cut file) stays there and the player hears that it failed.
+TEST_F(Share, ACaptureNotWrittenWholePostsNothingAndShowsTheFailure) {
+    struct Case {
+        std::string name;
+        std::function<void(const std::filesystem::path& file)> spoil;
+    };
+    const std::vector<Case> cases{
+        {"the file cannot be made",
+         [](const auto& file) { std::filesystem::create_directory(file); }},
+        {"the disk is full",
+         [](const auto& file) { std::filesystem::create_symlink("/dev/full", file); }},
+        {"the folder has gone",
+         [](const auto& file) { std::filesystem::remove(file.parent_path()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fresh = std::make_shared<FakeSocialNetwork>(game.engine().device);
+        game.game().context().social = fresh;
+        dismissAlerts();
+        std::filesystem::remove_all(capture()); // a link itself, never what it points to
+        std::filesystem::create_directories(game.gameTempDir());
+        openSingleBattle();
+        c.spoil(capture());
+        ASSERT_TRUE(game.tapObject("shareButton"));
+        game.advance(3000);
+        EXPECT_TRUE(fresh->calls().empty()) << "no login, no post";
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{"Something went wrong, try again!"});
         EXPECT_EQ(turnState(), "on");
         EXPECT_TRUE(visible("shareButton"));
     }

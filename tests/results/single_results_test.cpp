@@ -189,7 +189,7 @@ TEST_F(SingleResults, BackgroundShareButtonAndNextSceneByModeAndStage) {
             EXPECT_FALSE(game.tap(240, 295));
             game.advance(1400);
             EXPECT_TRUE(network->calls().empty());
-            EXPECT_FALSE(std::filesystem::exists(game.tempDir() / "tovss.png"));
+            EXPECT_FALSE(std::filesystem::exists(game.gameTempDir() / "tovss.png"));
         }
         sounds();
         ASSERT_TRUE(game.tapObject("okHitZone"));

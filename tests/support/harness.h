@@ -32,6 +32,8 @@ class TestGame {
     Driver& driver() { return *driver_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
     const std::filesystem::path& tempDir() const { return tempDir_; }
+    // The game's own private temporary folder, made inside tempDir(): where captures go.
+    std::filesystem::path gameTempDir() const { return game_->engine().device.temporaryDir; }
 
     void advance(long long ms) { driver_->advance(ms); }
     bool tap(double x, double y) { return driver_->tap(x, y); }

@@ -5,9 +5,54 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <string>
 
 namespace tov {
+
+namespace {
+
+// The surface as PNG bytes, made in memory: SDL_image's own file writer reports success for
+// a file a full disk cut short.
+bool encodePng(SDL_Surface* surface, std::string& out) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw)
+        return false;
+    rw->hidden.unknown.data1 = &out;
+    rw->size = [](SDL_RWops* self) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* self, Sint64, int whence) -> Sint64 {
+        // Only ever asked where the end is: the encoder writes front to back.
+        if (whence != RW_SEEK_CUR && whence != RW_SEEK_END)
+            return SDL_SetError("the PNG buffer cannot seek");
+        return static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(self->hidden.unknown.data1)
+            ->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    rw->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return IMG_SavePNG_RW(surface, rw, 1) == 0;
+}
+
+// Every byte reached the file and the file was closed without an error.
+bool writeWhole(const std::string& file, const std::string& bytes) {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool flushed = std::fflush(f) == 0;
+    return std::fclose(f) == 0 && written && flushed;
+}
+
+} // namespace
 
 std::string dejavuPath(bool bold) {
     const char* dirs[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/",
@@ -434,7 +479,8 @@ bool SdlGraphics::capture(Display& d, const Node* only, const std::string& file)
         list.record(d, only);
         g.compose(list, 0, false);
         SDL_RenderPresent(sr);
-        ok = IMG_SavePNG(surf, file.c_str()) == 0;
+        std::string png;
+        ok = encodePng(surf, png) && writeWhole(file, png);
         // g frees the renderer and the surface
     }
     d.setMeasurer(this);
