@@ -4,6 +4,7 @@
 #include "store/record_store.h"
 
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -38,6 +39,52 @@ bool holds(const json& answer, const json& want) {
         return true;
     }
     return answer == want;
+}
+
+// A line's JSON may nest at most this deep: copying and printing a value walk it recursively.
+constexpr int kMaxJsonDepth = 64;
+// `advance` and `wait-scene` run at most a day of virtual time.
+constexpr long long kMaxRunMs = 24LL * 60 * 60 * 1000;
+
+// Counts the nesting while nlohmann's iterative parser reads, stopping past the limit.
+class DepthCheck : public nlohmann::json_sax<json> {
+  public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return ++depth_ <= kMaxJsonDepth; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return --depth_, true; }
+    bool start_array(std::size_t) override { return ++depth_ <= kMaxJsonDepth; }
+    bool end_array() override { return --depth_, true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+  private:
+    int depth_ = 0;
+};
+
+// The JSON of a command line, or a discarded value when it is no JSON or nests too deep.
+json parseArgument(const std::string& text) {
+    DepthCheck depth;
+    if (!json::sax_parse(text, &depth))
+        return json(json::value_t::discarded);
+    return json::parse(text, nullptr, false);
+}
+
+// Text that is not UTF-8 is printed with U+FFFD in place of each bad byte, never refused.
+std::string printed(const json& value) {
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// Every answer leaves as valid UTF-8, whatever bytes the line or the game's state held.
+json validUtf8(const json& answer) {
+    return json::parse(printed(answer));
 }
 
 // The four score columns, each null when there are no scores.
@@ -246,12 +293,14 @@ json Driver::alerts() const {
 }
 
 bool Driver::waitScene(const std::string& name, long long maxMs) {
-    for (long long waited = 0; waited <= maxMs; waited += 16) {
+    for (long long waited = 0;; waited += 16) {
         if (scene() == name)
             return true;
-        advance(std::min<long long>(16, maxMs - waited + 1));
+        if (waited > maxMs)
+            return false;
+        // The last step reaches maxMs + 1, without adding 1 to a maxMs at the limit.
+        advance(maxMs - waited < 16 ? maxMs - waited + 1 : 16);
     }
-    return scene() == name;
 }
 
 bool Driver::screenshot(const std::string& file) {
@@ -265,7 +314,9 @@ bool Driver::screenshot(const std::string& file) {
 std::string Driver::help() {
     return R"(Automation commands (tides-of-valor --headless --script FILE|-), one a line.
 Every command is answered by exactly one JSON object on its own line; a failed command
-answers {"error": "..."}, the script goes on, and the exit status is 1.
+answers {"error": "..."}, the script goes on, and the exit status is 1. Lines may end in
+LF or CR LF; bytes that are not UTF-8 come back as U+FFFD; JSON arguments may nest at most
+64 deep; advance and wait-scene run at most 86400000 ms (a day) of virtual time.
 
   advance MS            run frames of at most 16 ms until MS have passed   -> {"time": T}
   tap X Y               tap the stage at (X, Y)                             -> {"taken": bool}
@@ -302,7 +353,8 @@ answers {"error": "..."}, the script goes on, and the exit status is 1.
   rng push V...         the next draws return these values (an error when a value does not
                         fit the draw's range; that draw is then random)     -> {"ok": true}
   goto SCENE            go to a scene at once                               -> {"scene": NAME}
-  wait-scene NAME MAXMS advance until NAME is the current scene   -> {"scene": NAME, "time": T}
+  wait-scene NAME MAXMS advance until NAME is the current scene (an unknown NAME is refused at
+                        once)                                     -> {"scene": NAME, "time": T}
   screenshot FILE       save the stage as drawn now as a PNG                -> {"file": FILE}
   replay FILE           load a replay and start its duel; every advance then plays it on
                         (its frames, taps, keys and peer messages) and its answer gains
@@ -322,7 +374,18 @@ queued draw that did not fit) turn its answer into {"error": ...}.
 )";
 }
 
-json Driver::execute(const std::string& rawLine) {
+json Driver::execute(const std::string& line) {
+    json answer;
+    try {
+        answer = run(line);
+    } catch (const std::exception& e) {
+        answer = error(std::string("the command failed: ") + e.what());
+    }
+    // An error may quote what was typed; a success is made valid where it is kept.
+    return answer.contains("error") ? validUtf8(answer) : answer;
+}
+
+json Driver::run(const std::string& rawLine) {
     std::istringstream in(rawLine);
     std::string cmd;
     in >> cmd;
@@ -336,19 +399,22 @@ json Driver::execute(const std::string& rawLine) {
         return p == std::string::npos ? std::string() : r.substr(p);
     };
     if (cmd == "expect") {
-        json want = json::parse(rest(), nullptr, false);
+        json want = parseArgument(rest());
         if (want.is_discarded())
-            return error("usage: expect JSON (what the last answer must hold)");
+            return error("usage: expect JSON (what the last answer must hold, nested at most " +
+                         std::to_string(kMaxJsonDepth) + " deep)");
         if (!holds(lastAnswer_, want))
-            return error("expected " + want.dump() + " in the last answer " + lastAnswer_.dump());
+            return error("expected " + printed(want) + " in the last answer " +
+                         printed(lastAnswer_));
         return {{"ok", true}};
     }
     lastAnswer_ = nullptr;
     Engine& e = game_.engine();
     if (cmd == "advance") {
         long long ms;
-        if (!(in >> ms) || ms < 0)
-            return error("usage: advance MS (a whole number of milliseconds)");
+        if (!(in >> ms) || ms < 0 || ms > kMaxRunMs)
+            return error("usage: advance MS (a whole number of milliseconds, at most " +
+                         std::to_string(kMaxRunMs) + ")");
         answer = advance(ms);
     } else if (cmd == "tap") {
         double x, y;
@@ -388,9 +454,10 @@ json Driver::execute(const std::string& rawLine) {
         std::string f;
         in >> f;
         std::string text = rest();
-        json v = json::parse(text, nullptr, false);
+        json v = parseArgument(text);
         if (f.empty() || v.is_discarded())
-            return error("usage: set FIELD JSON (the value must be JSON, e.g. 3, \"Story\", true)");
+            return error("usage: set FIELD JSON (the value must be JSON nested at most " +
+                         std::to_string(kMaxJsonDepth) + " deep, e.g. 3, \"Story\", true)");
         // The cache takes any value, as from a peer; a value no read would take is stored all
         // the same, and the answer says so.
         game_.cache().set(f, v);
@@ -456,8 +523,12 @@ json Driver::execute(const std::string& rawLine) {
     } else if (cmd == "wait-scene") {
         std::string n;
         long long ms;
-        if (!(in >> n >> ms) || ms < 0)
-            return error("usage: wait-scene NAME MAXMS");
+        const bool read = static_cast<bool>(in >> n >> ms);
+        if (read && !e.scenes.known(n))
+            return error("no scene is registered under \"" + n + "\"");
+        if (!read || ms < 0 || ms > kMaxRunMs)
+            return error("usage: wait-scene NAME MAXMS (MAXMS at most " +
+                         std::to_string(kMaxRunMs) + ")");
         if (!waitScene(n, ms))
             return error("scene " + n + " not reached within " + std::to_string(ms) + " ms (now " +
                          scene() + ")");
@@ -491,8 +562,8 @@ json Driver::execute(const std::string& rawLine) {
         r["answer"] = answer;
         return r;
     }
-    lastAnswer_ = answer;
-    return answer;
+    lastAnswer_ = validUtf8(answer);
+    return lastAnswer_;
 }
 
 bool Driver::quitRequested() const {
@@ -502,6 +573,9 @@ bool Driver::quitRequested() const {
 int runScript(Driver& d, std::istream& in, std::ostream& out) {
     std::string line;
     while (!d.quitRequested() && std::getline(in, line)) {
+        // Scripts written on Windows end their lines with CR LF.
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         json a = d.execute(line);
         if (a.is_null())
             continue;

@@ -45,6 +45,7 @@ class Driver {
     static std::string help();
 
   private:
+    nlohmann::json run(const std::string& line);
     nlohmann::json error(const std::string& msg) {
         failed_ = true;
         return {{"error", msg}};

@@ -136,6 +136,99 @@ TEST(ScriptDriver, TheBackKeyAsksToQuitOnEveryScreenButTheNetworkedDuel) {
     }
 }
 
+// Bytes that are not UTF-8, typed or stored, come back marked by U+FFFD in an answer that is
+// still one JSON object a line.
+TEST(ScriptDriver, BytesThatAreNotUtf8AreAnsweredWithTheirPlaceMarked) {
+    const std::string replaced = "\xEF\xBF\xBD";
+    struct Case {
+        const char* name;
+        std::string line;
+        bool fails;
+        std::string mentions; // in the answer's text
+    };
+    const Case cases[] = {
+        {"a line of one stray byte", "\xFF", true, replaced},
+        {"a name cut inside a character", "tapobj caf\xC3", true, "caf" + replaced},
+        {"a scene name", "goto \xFE\xFF", true, replaced},
+        {"a stored text read back", "cache keyID", false, "ab" + replaced},
+        {"the whole cache", "cache", false, "ab" + replaced},
+        {"expect quoting the last answer", R"(expect {"keyID": "ab"})", true, "ab" + replaced},
+        {"a value that is no JSON", "set gamemode \"\xFF\"", true, "usage"},
+    };
+    TestGame game;
+    game.skipLogo();
+    game.cache().set("keyID", std::string("ab\xC0"));
+    std::string script = "scene\n";
+    for (const auto& c : cases)
+        script += c.line + "\n";
+    int status = -1;
+    std::vector<json> answers;
+    ASSERT_NO_THROW(answers = runLines(game, script, status));
+    ASSERT_EQ(answers.size(), std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string text = answers[i + 1].dump();
+        EXPECT_EQ(answers[i + 1].contains("error"), c.fails) << c.name << ": " << text;
+        EXPECT_NE(text.find(c.mentions), std::string::npos) << c.name << ": " << text;
+    }
+    EXPECT_EQ(status, 1);
+}
+
+// A JSON value nested deeper than 64 is refused before anything walks it.
+std::string nested(int depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+// Lines that would overflow the stack, run on for ever or wait out an unreachable scene are
+// refused at once, and the clock does not move.
+TEST(ScriptDriver, LinesThatCouldNeverAnswerAreRefusedAtOnce) {
+    const char* kMax = "9223372036854775807";
+    const std::string lines[] = {
+        "set deep " + nested(100000),
+        "expect " + nested(100000),
+        "set deep " + nested(65),
+        std::string("advance ") + kMax,
+        "advance 86400001",
+        "wait-scene nosuch 1000",
+        std::string("wait-scene nosuch ") + kMax,
+        std::string("wait-scene titlescreen ") + kMax,
+        "wait-scene titlescreen 86400001",
+    };
+    TestGame game;
+    game.skipLogo();
+    const auto start = game.engine().clock.now();
+    for (const auto& line : lines) {
+        const json answer = game.driver().execute(line);
+        EXPECT_TRUE(answer.contains("error")) << line.substr(0, 40) << ": " << answer.dump();
+    }
+    EXPECT_EQ(game.engine().clock.now(), start);
+    EXPECT_TRUE(game.command("cache deep")["deep"].is_null()) << "nothing too deep is stored";
+
+    // At the limits they run.
+    EXPECT_EQ(game.driver().execute("set deep " + nested(64)).value("error", ""),
+              "stored, but \"deep\" is no shared-cache field");
+    EXPECT_EQ(game.command("cache deep")["deep"], json::parse(nested(64)));
+    EXPECT_EQ(game.command("wait-scene titlescreen 86400000")["scene"], "titlescreen");
+}
+
+TEST(ScriptDriver, ScriptsWithCrlfLineEndsRunAsWithLf) {
+    TestGame game;
+    game.skipLogo();
+    int status = -1;
+    auto answers = runLines(game,
+                            "goto tovcredits\r\n"
+                            "scene\r\n"
+                            "expect {\"scene\": \"tovcredits\"}\r\n"
+                            "set gamemode \"Story\"\r\n"
+                            "cache gamemode\r\n"
+                            "expect {\"gamemode\": \"Story\"}\r\n",
+                            status);
+    ASSERT_EQ(answers.size(), 6u);
+    for (const auto& a : answers)
+        EXPECT_FALSE(a.contains("error")) << a.dump();
+    EXPECT_EQ(status, 0);
+}
+
 TEST(ScriptDriver, QuittingThroughTheQuitAlertEndsTheScript) {
     TestGame game;
     int status = -1;
@@ -154,8 +247,9 @@ TEST(ScriptDriver, ScreenshotWritesAPictureOfTheStage) {
     char magic[8] = {};
     png.read(magic, 8);
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
-    auto refused = game.command("screenshot /no/such/folder/shot.png");
-    EXPECT_TRUE(refused.contains("error"));
+    // A picture that was not written whole is an error: no folder, or a full disk.
+    for (const char* target : {"/no/such/folder/shot.png", "/dev/full"})
+        EXPECT_TRUE(game.command(std::string("screenshot ") + target).contains("error")) << target;
 }
 
 // `expect` looks at the answer of the last command other than itself, so several can check one.
