@@ -2,6 +2,8 @@
 
 #include "online/protocol/peer_values.h"
 
+#include <utility>
+
 namespace tov::online {
 
 namespace {
@@ -57,13 +59,19 @@ std::optional<TurnValues> readTurn(const nlohmann::json& message) {
 }
 
 std::optional<DuelScores> readScores(const nlohmann::json& message) {
-    auto combat = readClamped(message, "combtScr", 0, kMaxScore);
-    auto spell = readClamped(message, "spelScr", 0, kMaxScore);
-    auto combo = readClamped(message, "coboScr", 0, kMaxScore);
-    auto technique = readClamped(message, "techScr", 0, kMaxScore);
-    if (!combat || !spell || !combo || !technique)
-        return std::nullopt;
-    return DuelScores{*combat, *spell, *combo, *technique};
+    // In this order each score takes what the ones before it left of the total.
+    DuelScores scores;
+    int left = kMaxScoreTotal;
+    for (auto [key, score] :
+         {std::pair{"combtScr", &DuelScores::combat}, std::pair{"spelScr", &DuelScores::spell},
+          std::pair{"coboScr", &DuelScores::combo}, std::pair{"techScr", &DuelScores::technique}}) {
+        const auto value = readClamped(message, key, 0, left);
+        if (!value)
+            return std::nullopt;
+        scores.*score = *value;
+        left -= *value;
+    }
+    return scores;
 }
 
 DuelLockstep::DuelLockstep(std::string clientId, std::string enemyId, bool playerStarts)

@@ -33,11 +33,13 @@ struct DuelScores {
 };
 
 // Peer values are taken into these ranges: three cards of at most 5 each, one spell card per
-// hand, and a combo of 15 damage rounded up from 22.5.
+// hand, and a combo of 15 damage rounded up from 22.5; the four scores add up to at most the
+// largest total the results show whole (four digits), so the total shown, its rank and the
+// stored row agree.
 inline constexpr int kMaxPlayTotal = 15;
 inline constexpr int kMaxSpellPointsPerPlay = 1;
 inline constexpr int kMaxPlayDamage = 23;
-inline constexpr int kMaxScore = 999999;
+inline constexpr int kMaxScoreTotal = 9999;
 
 inline constexpr int kKeepAliveSigns = 6;
 inline constexpr int kKeepAlivePeriodMs = 3000;

@@ -1,4 +1,5 @@
 #include "online/protocol/duel_protocol.h"
+#include "results/tally/number_display.h"
 
 #include <gtest/gtest.h>
 
@@ -101,11 +102,49 @@ TEST(DuelMessages, PeerScoresMustAllBeNumbers) {
     m["techScr"] = -50;
     EXPECT_EQ(readScores(m), std::optional<DuelScores>(DuelScores{1, 2, 3, 0}));
     m["techScr"] = 1e9;
-    EXPECT_EQ(readScores(m)->technique, kMaxScore);
+    EXPECT_EQ(readScores(m)->technique, kMaxScoreTotal - 6);
     m["spelScr"] = nullptr;
     EXPECT_FALSE(readScores(m));
     m.erase("spelScr");
     EXPECT_FALSE(readScores(m));
+}
+
+// The digits a large number display shows, left to right.
+std::string shown(std::int64_t value) {
+    std::string digits;
+    for (const auto& sprite : results::numberDisplay(value, results::DigitSize::Large))
+        if (sprite.sequence != results::kBlankDigit)
+            digits += sprite.sequence;
+    return digits;
+}
+
+// A peer's scores are taken into what the results show whole: the total on screen, the rank
+// drawn from it and the row stored all come from the same four numbers.
+TEST(DuelMessages, PeerScoresAreTakenIntoATotalTheResultsShowWhole) {
+    struct Case {
+        json sent; // combat, spell, combo, technique
+        DuelScores read;
+    };
+    const Case cases[] = {
+        {{1e12, 1e12, 1e12, 1e12}, {kMaxScoreTotal, 0, 0, 0}},
+        {{1000000, 312, 0, 0}, {kMaxScoreTotal, 0, 0, 0}},
+        {{9999, 9999, 9999, 9999}, {9999, 0, 0, 0}},
+        {{4000, 4000, 4000, 4000}, {4000, 4000, 1999, 0}},
+        {{1200, 3300, 1100, 480}, {1200, 3300, 1100, 480}}, // a real duel's, kept as sent
+        {{0, 0, 0, 9999}, {0, 0, 0, 9999}},
+    };
+    for (const auto& c : cases) {
+        json m = scoreMessage("them", {});
+        m["combtScr"] = c.sent[0];
+        m["spelScr"] = c.sent[1];
+        m["coboScr"] = c.sent[2];
+        m["techScr"] = c.sent[3];
+        const auto read = readScores(m);
+        ASSERT_TRUE(read) << c.sent;
+        EXPECT_EQ(*read, c.read) << c.sent;
+        const std::int64_t total = read->combat + read->spell + read->combo + read->technique;
+        EXPECT_EQ(shown(total), std::to_string(total)) << c.sent;
+    }
 }
 
 // A turn repeated three times before the acknowledgement is resolved once and acknowledged
