@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <string_view>
 
 namespace tov {
 
@@ -15,22 +16,26 @@ struct TextSetting {
     const char* env;
     std::string GameSettings::*field;
     const char* help;
+    bool folder = false; // a folder given empty would silently become the default
+    bool secret = false; // taken out of the environment once read, so no child inherits it
 };
 
 const TextSetting kText[] = {
     {"--relay", "TOV_RELAY", &GameSettings::relay,
      "relay servers HOST:PORT[,HOST:PORT...], tried in turn (default 127.0.0.1:1337)"},
-    {"--data-dir", "TOV_DATA_DIR", &GameSettings::dataDir, "documents folder holding data.db"},
-    {"--temp-dir", "TOV_TEMP_DIR", &GameSettings::tempDir, "temporary folder (share captures)"},
+    {"--data-dir", "TOV_DATA_DIR", &GameSettings::dataDir, "documents folder holding data.db",
+     true},
+    {"--temp-dir", "TOV_TEMP_DIR", &GameSettings::tempDir,
+     "where the game makes its private temporary folder"},
     {"--resources", "TOV_RESOURCES", &GameSettings::resources,
-     "folder of the generated pictures and sounds"},
+     "folder of the generated pictures and sounds", true},
     {"--fb-app-id", "TOV_FB_APP_ID", &GameSettings::fbAppId, "the social network's application id"},
     {"--fb-api-base", "TOV_FB_API_BASE", &GameSettings::fbApiBase,
      "the social network's API base address"},
     {"--fb-dialog-base", "TOV_FB_DIALOG_BASE", &GameSettings::fbDialogBase,
      "the social network's dialog base address"},
     {"--fb-access-token", "TOV_FB_ACCESS_TOKEN", &GameSettings::fbAccessToken,
-     "access token for posting (secret; prefer the environment variable)"},
+     "access token for posting (secret; prefer the environment variable)", false, true},
     {"--tutorial-link", "TOV_TUTORIAL_LINK", &GameSettings::tutorialLink,
      "How to play link (default: the page shipped with the resources)"},
     {"--maker-page-app", "TOV_MAKER_PAGE_APP", &GameSettings::makerPageApp,
@@ -96,9 +101,18 @@ bool parseLocalDateTime(const std::string& text, long long& epoch) {
 }
 
 bool parseSettings(int argc, char** argv, GameSettings& out, std::string& error) {
-    for (const auto& s : kText)
-        if (const char* v = std::getenv(s.env))
-            out.*s.field = v;
+    for (const auto& s : kText) {
+        const char* v = std::getenv(s.env);
+        if (!v)
+            continue;
+        out.*s.field = v;
+        if (s.secret)
+            ::unsetenv(s.env);
+        if (s.folder && (out.*s.field).empty()) {
+            error = std::string(s.env) + " is set but empty: name a folder, or unset it";
+            return false;
+        }
+    }
     if (const char* v = std::getenv("TOV_SEED"); v && !parseSeed(v, out)) {
         error = "TOV_SEED must be a whole number from 0 to 4294967295";
         return false;
@@ -124,6 +138,11 @@ bool parseSettings(int argc, char** argv, GameSettings& out, std::string& error)
                 error = a + " needs a value";
                 return false;
             }
+            // "--data-dir --headless" forgot the folder; it does not name one "--headless".
+            if (std::string_view(argv[i + 1]).starts_with("--")) {
+                error = a + " needs a value, not the option \"" + argv[i + 1] + "\"";
+                return false;
+            }
             dst = argv[++i];
             return true;
         };
@@ -132,6 +151,10 @@ bool parseSettings(int argc, char** argv, GameSettings& out, std::string& error)
             if (a == s.flag) {
                 if (!value(out.*s.field))
                     return false;
+                if (s.folder && (out.*s.field).empty()) {
+                    error = a + " needs a folder, not an empty value";
+                    return false;
+                }
                 matched = true;
             }
         if (matched)

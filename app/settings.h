@@ -12,7 +12,7 @@ namespace tov {
 struct GameSettings {
     std::string relay = "127.0.0.1:1337"; // one or more HOST:PORT, comma-separated
     std::string dataDir;   // documents directory; default: SDL's per-user preference folder
-    std::string tempDir;   // default: the system's temporary folder
+    std::string tempDir;   // holds the game's private temporary folder; default: the system's
     std::string resources; // the generated pictures and sounds
     std::string fbAppId = "1420339344866437";
     std::string fbApiBase = "https://graph.facebook.com";

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string>
+#include <vector>
 
 using namespace tov;
 
@@ -95,6 +97,19 @@ int watchReplay(GameSettings settings, uint32_t seed, long long clockStart) {
     return status;
 }
 
+// One line: how many files are missing, the first few, and how to make them.
+std::string resourcesMissing(const std::string& folder, const std::vector<std::string>& missing) {
+    constexpr size_t kNamed = 3;
+    std::string named;
+    for (size_t i = 0; i < missing.size() && i < kNamed; ++i)
+        named += (i ? ", " : "") + missing[i];
+    if (missing.size() > kNamed)
+        named += ", ...";
+    return std::to_string(missing.size()) + " of " + std::to_string(assets::all().size()) +
+           " resource files are missing from " + folder + " (" + named +
+           "); generate them with ./tov build, or tov-assetgen " + folder;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -113,14 +128,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     fillDefaults(settings);
-    std::error_code ec;
-    std::filesystem::create_directories(settings.dataDir, ec);
-    if (!std::filesystem::is_directory(settings.resources)) {
-        std::cerr << "tides-of-valor: no resources at " << settings.resources
-                  << " (build them with ./tov build, or pass --resources DIR)\n";
+    if (const auto missing = assets::missingFrom(settings.resources); !missing.empty()) {
+        std::cerr << "tides-of-valor: " << resourcesMissing(settings.resources, missing) << "\n";
         return 1;
     }
     log::info("game", "resources from " + settings.resources);
+    std::error_code ec;
+    std::filesystem::create_directories(settings.dataDir, ec);
     uint32_t seed = settings.seed ? *settings.seed : static_cast<uint32_t>(std::time(nullptr));
     long long clockStart = static_cast<long long>(std::time(nullptr));
     if (!settings.clockStart.empty())
@@ -144,6 +158,11 @@ int main(int argc, char** argv) {
         }
         if (settings.script == "-")
             return runScript(driver, std::cin, std::cout);
+        if (std::filesystem::is_directory(settings.script)) {
+            std::cerr << "tides-of-valor: the script " << settings.script
+                      << " is a folder; --script takes a file, or - for standard input\n";
+            return 2;
+        }
         std::ifstream in(settings.script);
         if (!in) {
             std::cerr << "tides-of-valor: cannot read the script " << settings.script << "\n";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string>
 #include <unordered_map>
 
@@ -559,6 +560,14 @@ const std::vector<const Asset*>& everyUse() {
 const AssetRegistry& registry() {
     static const CatalogueRegistry r(cat());
     return r;
+}
+std::vector<std::string> missingFrom(const std::string& resources) {
+    std::vector<std::string> missing;
+    std::error_code ec;
+    for (const Asset& a : all())
+        if (!std::filesystem::is_regular_file(std::filesystem::path(resources) / a.path, ec))
+            missing.push_back(a.path);
+    return missing;
 }
 
 // One line per accessor: the name a screen uses and the table entry behind it.

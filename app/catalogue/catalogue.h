@@ -7,6 +7,7 @@
 #include "duel/rules/side.h"
 #include "engine/assets/asset.h"
 
+#include <string>
 #include <vector>
 
 namespace tov::assets {
@@ -18,6 +19,8 @@ const std::vector<Asset>& all();
 const std::vector<const Asset*>& everyUse();
 // Finds a file of all() by its path.
 const AssetRegistry& registry();
+// The paths of all() that the folder `resources` lacks, in the order of all().
+std::vector<std::string> missingFrom(const std::string& resources);
 
 // Character-indexed accessors take 1..9 and clamp other values into that range, like the roster.
 

@@ -88,6 +88,13 @@ TEST(GameSettings, BadValuesAreRefusedWithAMessageNamingTheSetting) {
         {{"--render-scale", "0"}, "--render-scale"},
         {{"--render-scale", "4"}, "--render-scale"},
         {{"--render-scale", "2x"}, "--render-scale"},
+        // A flag is never taken as the value of the one before it.
+        {{"--data-dir", "--headless"}, "--data-dir"},
+        {{"--resources", "--data-dir", "/tmp/d"}, "--resources"},
+        {{"--headless", "--script", "--seed", "4"}, "--script"},
+        // An empty folder is no folder, not a wish for the default.
+        {{"--data-dir", ""}, "--data-dir"},
+        {{"--resources", ""}, "--resources"},
     };
     for (const auto& c : cases) {
         GameSettings s;
@@ -95,6 +102,29 @@ TEST(GameSettings, BadValuesAreRefusedWithAMessageNamingTheSetting) {
         EXPECT_FALSE(parse(c.args, s, error)) << c.args[0];
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
     }
+}
+
+TEST(GameSettings, EmptyFoldersFromTheEnvironmentAreRefusedToo) {
+    for (const char* variable : {"TOV_DATA_DIR", "TOV_RESOURCES"}) {
+        ::setenv(variable, "", 1);
+        GameSettings s;
+        std::string error;
+        EXPECT_FALSE(parse({}, s, error)) << variable;
+        ::unsetenv(variable);
+        EXPECT_NE(error.find(variable), std::string::npos) << error;
+    }
+}
+
+// The URL opener and any other child the game starts inherit its environment: the token is
+// taken out of it as it is read.
+TEST(GameSettings, TheAccessTokenIsTakenOutOfTheEnvironment) {
+    ::setenv("TOV_FB_ACCESS_TOKEN", "very-secret-token", 1);
+    GameSettings s;
+    std::string error;
+    ASSERT_TRUE(parse({}, s, error)) << error;
+    EXPECT_EQ(s.fbAccessToken, "very-secret-token");
+    EXPECT_EQ(std::getenv("TOV_FB_ACCESS_TOKEN"), nullptr);
+    ::unsetenv("TOV_FB_ACCESS_TOKEN");
 }
 
 TEST(GameSettings, HelpListsEverySettingWithItsVariableAndNoSecretValue) {

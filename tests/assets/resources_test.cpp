@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace tov::assets {
 namespace {
@@ -54,6 +56,27 @@ std::vector<Box> frameBoxes(const Asset& a, int scale) {
         boxes.push_back(b.right == 0 ? Box{0, 0, 0, 0} : b);
     }
     return boxes;
+}
+
+// The start-up check names exactly the files of the catalogue that a folder lacks.
+TEST(Resources, TheStartCheckNamesEachMissingFileInCatalogueOrder) {
+    namespace fs = std::filesystem;
+    EXPECT_EQ(missingFrom(TOV_RESOURCE_DIR), std::vector<std::string>{});
+    const fs::path folder =
+        fs::path(::testing::TempDir()) / ("tov-partial-resources-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    const auto& files = all();
+    ASSERT_GT(files.size(), 3u);
+    for (size_t i = 1; i + 1 < files.size(); ++i) {
+        fs::create_directories((folder / files[i].path).parent_path());
+        fs::create_symlink(resourcePath(files[i]), folder / files[i].path);
+    }
+    // A folder where a file belongs is no file.
+    fs::create_directories(folder / files.front().path);
+    EXPECT_EQ(missingFrom(folder.string()),
+              (std::vector<std::string>{files.front().path, files.back().path}));
+    EXPECT_EQ(missingFrom((folder / "nosuch").string()).size(), files.size());
+    fs::remove_all(folder);
 }
 
 TEST(Resources, EveryPictureHasItsDeclaredSize) {
