@@ -74,10 +74,16 @@ std::string headerLine(const Replay& r) {
 bool validEvent(const nlohmann::json& e) {
     if (!e.is_object() || !e.contains("t") || !e["t"].is_number_integer())
         return false;
-    if (e.contains("frames"))
-        return e["frames"].is_array() && e["frames"].size() == 2 &&
-               e["frames"][0].is_number_integer() && e["frames"][1].is_number_integer() &&
-               e["frames"][0].get<long long>() >= 0 && e["frames"][1].get<long long>() >= 1;
+    if (e.contains("frames")) {
+        const auto& f = e["frames"];
+        if (!f.is_array() || f.empty() || f.size() % 2 != 0)
+            return false;
+        for (size_t i = 0; i < f.size(); ++i) {
+            if (!f[i].is_number_integer() || f[i].get<long long>() < (i % 2 ? 1 : 0))
+                return false;
+        }
+        return true;
+    }
     if (e.contains("tap"))
         return e["tap"].is_array() && e["tap"].size() == 2 && e["tap"][0].is_number() &&
                e["tap"][1].is_number();
@@ -297,13 +303,16 @@ void Recorder::event(nlohmann::json e) {
     replay_.events.push_back(std::move(e));
 }
 
+// Frames between two inputs share a line, as runs of equal steps: [dt, count, dt, count...].
 void Recorder::frameStep(TimeMs dt) {
-    if (!replay_.events.empty()) {
-        auto& last = replay_.events.back();
-        if (last.contains("frames") && last["frames"][0] == dt) {
-            last["frames"][1] = last["frames"][1].get<long long>() + 1;
-            return;
-        }
+    if (!replay_.events.empty() && replay_.events.back().contains("frames")) {
+        auto& runs = replay_.events.back()["frames"];
+        const size_t last = runs.size() - 2;
+        if (runs[last] == dt)
+            runs[last + 1] = runs[last + 1].get<long long>() + 1;
+        else
+            runs.insert(runs.end(), {dt, 1});
+        return;
     }
     event({{"t", engine_.clock.now() - start_}, {"frames", {dt, 1}}});
 }

@@ -42,7 +42,7 @@ struct Replay {
     Kind kind = Kind::Single;
     nlohmann::json cache = nlohmann::json::object(); // typed field name -> value
     std::vector<int> draws;
-    std::vector<nlohmann::json> events; // {"t", "frames":[dt,n]} | "tap":[x,y] | "key" | "peer"
+    std::vector<nlohmann::json> events; // {"t", "frames":[dt,n,...]} | "tap" | "key" | "peer"
     std::vector<TurnCheck> turns;
     std::string outcome = "left"; // "victory", "defeat", "left"
     std::array<int, 4> scores{};  // combat, spell, combo, technique

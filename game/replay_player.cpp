@@ -61,26 +61,36 @@ TimeMs ReplayPlayer::advance(TimeMs ms, bool draw) {
             ++next_;
             continue;
         }
-        const TimeMs dt = e["frames"][0].get<TimeMs>();
+        const auto& runs = e["frames"];
+        const TimeMs dt = runs[runIndex_].get<TimeMs>();
         if (run > 0 && run + dt > ms)
             break;
+        const bool lastRun = runIndex_ + 2 >= runs.size();
+        const bool lastFrame = lastRun && framesRun_ + 1 >= runs[runIndex_ + 1].get<long long>();
         // Peer messages arrive in a frame's poll, before its clock moves: those recorded after
-        // a run of frames came in its last one, and are handed over in that frame's listeners.
+        // a line of frames came in its last one, and are handed over in that frame's listeners.
         inFrame_.clear();
-        if (framesRun_ + 1 >= e["frames"][1].get<long long>()) {
-            const auto frameStart = e["t"].get<TimeMs>() + framesRun_ * dt;
+        if (lastFrame) {
+            const TimeMs frameStart = e["t"].get<TimeMs>() + elapsed_;
             for (size_t i = next_ + 1;
                  i < replay_.events.size() && replay_.events[i].contains("peer") &&
                  replay_.events[i]["t"].get<TimeMs>() == frameStart;
                  ++i)
                 inFrame_.push_back(replay_.events[i]["peer"]);
         }
+        const size_t handedOver = inFrame_.size();
         game_.engine().frame(dt, draw);
         run += dt;
         played_ += dt;
-        if (++framesRun_ >= e["frames"][1].get<long long>()) {
+        elapsed_ += dt;
+        if (++framesRun_ >= runs[runIndex_ + 1].get<long long>()) {
             framesRun_ = 0;
-            next_ += 1 + inFrame_.size();
+            runIndex_ += 2;
+        }
+        if (lastFrame) {
+            runIndex_ = 0;
+            elapsed_ = 0;
+            next_ += 1 + handedOver;
         }
     }
     return run;

@@ -42,7 +42,9 @@ class ReplayPlayer {
     Game& game_;
     replay::Replay replay_;
     size_t next_ = 0;
-    long long framesRun_ = 0; // of the frames event at next_
+    size_t runIndex_ = 0;     // the run of the frames line at next_
+    long long framesRun_ = 0; // of that run
+    TimeMs elapsed_ = 0;      // since that line's first frame
     TimeMs played_ = 0;
     std::vector<nlohmann::json> inFrame_; // peer messages the running frame's poll hands over
     uint64_t pollListener_ = 0;

@@ -15,7 +15,7 @@ Replay sample() {
     r.kind = Kind::Networked;
     r.cache = {{"playerchoice", 3}, {"gamemode", "Direct Link"}, {"enemyid", "peer"}};
     r.draws = {4, 1, 77};
-    r.events = {{{"t", 0}, {"frames", {16, 40}}},
+    r.events = {{{"t", 0}, {"frames", {16, 40, 10, 1}}},
                 {{"t", 640}, {"key", "1"}, {"down", true}},
                 {{"t", 700}, {"tap", {240.5, 300}}},
                 {{"t", 900}, {"peer", {{"act", "kA"}, {"id", "peer"}}}}};
@@ -149,6 +149,7 @@ TEST_F(ReplayRecorder, RecordsDrawsInputAndFramesAndKeepsTheNewestHundred) {
     recorder.begin(Kind::Single);
     engine.frame(16, false);
     engine.frame(16, false);
+    engine.frame(10, false);
     engine.random.range(1, 6);
     engine.tap(10, 20);
     engine.key({"enter", KeyPhase::Down});
@@ -163,8 +164,8 @@ TEST_F(ReplayRecorder, RecordsDrawsInputAndFramesAndKeepsTheNewestHundred) {
     ASSERT_TRUE(r.replay) << r.error;
     EXPECT_EQ(r.replay->draws.size(), 1u);
     ASSERT_EQ(r.replay->events.size(), 3u);
-    EXPECT_EQ(r.replay->events[0]["frames"], nlohmann::json({16, 2}));
-    EXPECT_EQ(r.replay->events[1]["t"], 32);
+    EXPECT_EQ(r.replay->events[0]["frames"], nlohmann::json({16, 2, 10, 1})); // runs of steps
+    EXPECT_EQ(r.replay->events[1]["t"], 42);
     EXPECT_TRUE(r.replay->events[1].contains("tap"));
     EXPECT_EQ(r.replay->events[2]["key"], "enter");
     EXPECT_EQ(r.replay->outcome, "victory");
