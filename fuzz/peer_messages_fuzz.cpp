@@ -63,7 +63,9 @@ void duelHears(DuelLockstep& duel, const json& message) {
     }
     if (const auto& s = duel.opponentScores()) {
         for (int v : {s->combat, s->spell, s->combo, s->technique})
-            check(v >= 0 && v <= kMaxScore);
+            check(v >= 0);
+        // The total is what the results show whole.
+        check(s->combat + s->spell + s->combo + s->technique <= kMaxScoreTotal);
     }
 }
 
@@ -73,9 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string input(reinterpret_cast<const char*>(data), size);
     SteppingRandom random;
     LobbyProtocol lobby(kOwnId, 3, "", random);
-    DuelLockstep duel(kOwnId, kPeerId);
-    // Half the time this side has played and waits for the acknowledgement.
-    if (!input.empty() && input[0] % 2 == 0)
+    // Half the time this side plays first, has played and waits for the acknowledgement.
+    const bool playsFirst = !input.empty() && input[0] % 2 == 0;
+    DuelLockstep duel(kOwnId, kPeerId, playsFirst);
+    if (playsFirst)
         duel.sendTurn(TurnValues{.hpV = 3, .shdV = 2, .spV = 1, .fcomb = 4}, 20, 0);
 
     std::size_t start = 0;

@@ -2,6 +2,7 @@
 // A bad value is an error message, never a crash; an accepted relay address reads back.
 
 #include "app/settings.h"
+#include "online/relaylink/relaylink.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -28,10 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tov::GameSettings settings;
     std::string error;
     if (tov::parseSettings(static_cast<int>(args.size()), argv.data(), settings, error)) {
-        settings.relayHost();
-        const int port = settings.relayPort();
-        if (port < 0 || port > 65535)
-            std::abort();
+        std::string relayError;
+        const auto relays = tov::relaylink::parseRelayList(settings.relay, relayError);
+        if (!relays)
+            std::abort(); // accepted, so it reads back
+        for (const auto& relay : *relays)
+            if (relay.host.empty() || relay.port < 1 || relay.port > 65535)
+                std::abort();
     } else if (error.empty()) {
         std::abort(); // a refusal says why
     }
