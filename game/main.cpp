@@ -10,6 +10,11 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <nlohmann/json.hpp>
+#endif
+
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -110,7 +115,28 @@ std::string resourcesMissing(const std::string& folder, const std::vector<std::s
            "); generate them with ./tov build, or tov-assetgen " + folder;
 }
 
+#ifdef __EMSCRIPTEN__
+// The page's one game, for the browser tests, which wait for a scene and its state.
+Game* pageGame = nullptr;
+#endif
+
 } // namespace
+
+#ifdef __EMSCRIPTEN__
+// The current scene's name and its own state as JSON, as the automation's inspect shows them.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tovInspect() {
+    static std::string shown;
+    nlohmann::json state = nlohmann::json::object();
+    if (pageGame) {
+        const SceneManager& scenes = pageGame->engine().scenes;
+        if (const Scene* scene = scenes.current())
+            state = scene->inspect();
+        state["scene"] = scenes.currentName();
+    }
+    shown = state.dump();
+    return shown.c_str();
+}
+#endif
 
 int main(int argc, char** argv) {
     GameSettings settings;
@@ -185,6 +211,9 @@ int main(int argc, char** argv) {
     }
     useSoundDevice(e);
     registerGameScenes(game);
+#ifdef __EMSCRIPTEN__
+    pageGame = &game;
+#endif
     game.start();
     window->run();
     return 0;

@@ -109,3 +109,42 @@ export function recordConsole(page) {
   page.on('pageerror', (error) => lines.push(`page error: ${error.message}`));
   return lines;
 }
+
+// Checks printed as they are made; finish() shows the page's console when one failed and ends
+// the process with the outcome.
+export function checkList(name) {
+  const failures = [];
+  return {
+    check(ok, what) {
+      console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+      if (!ok) failures.push(what);
+    },
+    finish(consoleLines) {
+      if (failures.length > 0) {
+        console.log(consoleLines.join('\n'));
+        console.log(`${failures.length} check(s) failed`);
+        process.exit(1);
+      }
+      console.log(`${name}: all checks passed`);
+    },
+  };
+}
+
+// Serves `folder`, opens a page of the given size in a fresh browser and runs
+// body(page, url, lines) on it (`lines`: what the page printed and threw so far); closes
+// everything after. Resolves to those lines.
+export async function withPage(folder, viewport, body) {
+  const server = await serveFolder(folder);
+  const { browser, close } = await launchBrowser();
+  let lines = [];
+  try {
+    const page = await browser.newPage();
+    lines = recordConsole(page);
+    await page.setViewport(viewport);
+    await body(page, server.url, lines);
+  } finally {
+    await close();
+    await server.close();
+  }
+  return lines;
+}

@@ -2,7 +2,7 @@
 // the text and the sound, takes a screenshot, then reloads and checks that the sqlite row the
 // first load wrote is still in IndexedDB.
 // Usage: node probe.mjs PROBE_BUILD_DIR SCREENSHOT.png
-import { launchBrowser, recordConsole, serveFolder } from './browser.mjs';
+import { checkList, withPage } from './browser.mjs';
 
 const [folder, screenshot] = process.argv.slice(2);
 if (!folder || !screenshot) {
@@ -10,11 +10,7 @@ if (!folder || !screenshot) {
   process.exit(2);
 }
 
-const failures = [];
-const check = (ok, what) => {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (!ok) failures.push(what);
-};
+const { check, finish } = checkList('probe');
 
 async function loadReport(page, start) {
   await page.waitForFunction(() => window.probeReport?.ready === true, { timeout: 30000 });
@@ -23,16 +19,10 @@ async function loadReport(page, start) {
   return report;
 }
 
-const server = await serveFolder(folder);
-const { browser, close } = await launchBrowser();
-let lines = [];
-try {
-  const page = await browser.newPage();
-  lines = recordConsole(page);
-  await page.setViewport({ width: 720, height: 320 });
+const lines = await withPage(folder, { width: 720, height: 320 }, async (page, url) => {
 
   let start = Date.now();
-  await page.goto(`${server.url}/probe.html`);
+  await page.goto(`${url}/probe.html`);
   const first = await loadReport(page, start);
   check(first.errors.length === 0, `no SDL errors (${first.errors.join('; ')})`);
   check(first.picture[0] === 96 && first.picture[1] === 96, `the PNG loaded at 96x96 (${first.picture})`);
@@ -62,14 +52,6 @@ try {
   const kept = first.visits.every((id) => second.visits.includes(id));
   check(kept && second.visits.length === first.visits.length + 1,
     `after a reload the first visit is still stored and one more was added (${second.visits})`);
-} finally {
-  await close();
-  await server.close();
-}
+});
 
-if (failures.length > 0) {
-  console.log(lines.join('\n'));
-  console.log(`${failures.length} check(s) failed`);
-  process.exit(1);
-}
-console.log('probe: all checks passed');
+finish(lines);

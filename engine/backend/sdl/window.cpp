@@ -9,6 +9,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <functional>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 
@@ -242,6 +248,27 @@ void SdlWindow::step(TimeMs dt) {
 }
 
 void SdlWindow::run() {
+    // The time since the last frame; a stall (a dragged window, a blocking connect, a hidden
+    // tab) is not replayed all at once.
+    auto elapsed = [last = SDL_GetTicks64()]() mutable {
+        const Uint64 now = SDL_GetTicks64();
+        const auto dt = static_cast<TimeMs>(now - last);
+        last = now;
+        return dt > 250 ? TimeMs{250} : dt;
+    };
+#ifdef __EMSCRIPTEN__
+    // The browser paces frames with its own callback, and the page must return to it between
+    // them: this never returns, and main's objects stay alive.
+    static std::function<void()> frame;
+    frame = [this, elapsed]() mutable {
+        if (engine_.device.exitRequested()) {
+            emscripten_cancel_main_loop();
+            return;
+        }
+        step(elapsed());
+    };
+    emscripten_set_main_loop([] { frame(); }, 0, true);
+#else
     const auto micros = [] {
         return static_cast<int64_t>(SDL_GetPerformanceCounter() * 1000000.0 /
                                     static_cast<double>(SDL_GetPerformanceFrequency()));
@@ -251,14 +278,8 @@ void SdlWindow::run() {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
     FramePacer pacer(refresh, (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0);
-    Uint64 last = SDL_GetTicks64();
     while (!engine_.device.exitRequested()) {
-        Uint64 now = SDL_GetTicks64();
-        // A stall (a dragged window, a blocking connect) is not replayed all at once.
-        TimeMs dt = static_cast<TimeMs>(now - last);
-        last = now;
-        if (dt > 250)
-            dt = 250;
+        const TimeMs dt = elapsed();
         const int64_t start = micros();
         step(dt);
         const int64_t end = micros();
@@ -267,6 +288,7 @@ void SdlWindow::run() {
         if (const int64_t wait = pacer.waitAfterFrame(end); wait >= 1000)
             SDL_Delay(static_cast<Uint32>(wait / 1000));
     }
+#endif
 }
 
 void useSoundDevice(Engine& engine) {

@@ -35,7 +35,8 @@ class SdlWindow {
     static std::unique_ptr<SdlWindow> open(Engine& engine, const WindowOptions& options,
                                            std::string& error);
     ~SdlWindow();
-    // Runs frames on the wall clock until the game asks to exit.
+    // Runs frames on the wall clock until the game asks to exit; in the browser, from its frame
+    // callback, and never returns.
     void run();
     // One pass of the loop without its wait: input, a frame of `dt`, the picture, the cursor.
     void step(TimeMs dt);
