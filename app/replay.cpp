@@ -71,26 +71,77 @@ std::string headerLine(const Replay& r) {
         .dump();
 }
 
-bool validEvent(const nlohmann::json& e) {
-    if (!e.is_object() || !e.contains("t") || !e["t"].is_number_integer())
-        return false;
-    if (e.contains("frames")) {
-        const auto& f = e["frames"];
-        if (!f.is_array() || f.empty() || f.size() % 2 != 0)
-            return false;
-        for (size_t i = 0; i < f.size(); ++i) {
-            if (!f[i].is_number_integer() || f[i].get<long long>() < (i % 2 ? 1 : 0))
-                return false;
+// On disk an event is one short array, its time the step from the event before:
+// [dt, "f", step, count, ...] frames, [dt, "p", x, y] a tap, [dt, "d"|"u", key] a key going
+// down or up, [dt, "m", message] a peer message. ["r", k, n] stands for the k event lines
+// before it, n times more: a bot's or an impatient player's presses repeat in blocks.
+constexpr int kLongestRepeat = 16;
+constexpr size_t kMostEvents = 1'000'000; // an edited repeat line cannot ask for more
+
+// The event lines with every repeated block of up to kLongestRepeat lines written once.
+std::vector<nlohmann::json> withRepeats(const std::vector<nlohmann::json>& lines) {
+    std::vector<nlohmann::json> out;
+    for (size_t i = 0; i < lines.size();) {
+        size_t bestLength = 0, bestTimes = 0;
+        for (size_t k = 1; k <= std::min<size_t>(kLongestRepeat, i); ++k) {
+            size_t same = 0;
+            while (i + same < lines.size() && lines[i + same] == lines[i + same - k])
+                ++same;
+            if (same / k * k > bestLength * bestTimes + 1) {
+                bestLength = k;
+                bestTimes = same / k;
+            }
         }
-        return true;
+        if (bestTimes > 0) {
+            out.push_back(nlohmann::json::array({"r", bestLength, bestTimes}));
+            i += bestLength * bestTimes;
+        } else {
+            out.push_back(lines[i++]);
+        }
     }
-    if (e.contains("tap"))
-        return e["tap"].is_array() && e["tap"].size() == 2 && e["tap"][0].is_number() &&
-               e["tap"][1].is_number();
-    if (e.contains("key"))
-        return e["key"].is_string() && isKeyName(e["key"].get<std::string>()) &&
-               e.contains("down") && e["down"].is_boolean();
-    return e.contains("peer") && e["peer"].is_object();
+    return out;
+}
+
+nlohmann::json eventLine(const nlohmann::json& e, TimeMs since) {
+    nlohmann::json line = nlohmann::json::array({e["t"].get<TimeMs>() - since});
+    if (e.contains("frames")) {
+        line.push_back("f");
+        line.insert(line.end(), e["frames"].begin(), e["frames"].end());
+    } else if (e.contains("tap")) {
+        line.insert(line.end(), {"p", e["tap"][0], e["tap"][1]});
+    } else if (e.contains("key")) {
+        line.insert(line.end(), {e["down"].get<bool>() ? "d" : "u", e["key"]});
+    } else {
+        line.insert(line.end(), {"m", e["peer"]});
+    }
+    return line;
+}
+
+// The event a line holds (nothing when it is malformed), its time counted on from `since`.
+std::optional<nlohmann::json> readEvent(const nlohmann::json& j, TimeMs since) {
+    if (!j.is_array() || j.size() < 3 || !j[0].is_number_integer() || !j[1].is_string())
+        return std::nullopt;
+    const TimeMs t = since + j[0].get<TimeMs>();
+    const std::string tag = j[1].get<std::string>();
+    if (tag == "f") {
+        if (j.size() % 2 != 0)
+            return std::nullopt;
+        nlohmann::json runs = nlohmann::json::array();
+        for (size_t i = 2; i < j.size(); ++i) {
+            if (!j[i].is_number_integer() || j[i].get<long long>() < (i % 2 ? 1 : 0))
+                return std::nullopt;
+            runs.push_back(j[i]);
+        }
+        return nlohmann::json{{"t", t}, {"frames", runs}};
+    }
+    if (tag == "p" && j.size() == 4 && j[2].is_number() && j[3].is_number())
+        return nlohmann::json{{"t", t}, {"tap", {j[2], j[3]}}};
+    if ((tag == "d" || tag == "u") && j.size() == 3 && j[2].is_string() &&
+        isKeyName(j[2].get<std::string>()))
+        return nlohmann::json{{"t", t}, {"key", j[2]}, {"down", tag == "d"}};
+    if (tag == "m" && j.size() == 3 && j[2].is_object())
+        return nlohmann::json{{"t", t}, {"peer", j[2]}};
+    return std::nullopt;
 }
 
 std::string sideDifference(const char* who, const SideCheck& want, const SideCheck& got) {
@@ -118,8 +169,14 @@ std::string toText(const Replay& r) {
     const std::string header = headerLine(r);
     std::string out = header + "\n";
     out += nlohmann::json{{"draws", r.draws}}.dump() + "\n";
-    for (const auto& e : r.events)
-        out += e.dump() + "\n";
+    std::vector<nlohmann::json> lines;
+    TimeMs since = 0;
+    for (const auto& e : r.events) {
+        lines.push_back(eventLine(e, since));
+        since = e["t"].get<TimeMs>();
+    }
+    for (const auto& line : withRepeats(lines))
+        out += line.dump() + "\n";
     for (const auto& t : r.turns)
         out += nlohmann::json{{"turn", {sideJson(t.player), sideJson(t.enemy)}}}.dump() + "\n";
     out += nlohmann::json{{"end", r.outcome}, {"scores", r.scores}, {"check", headerCheck(header)}}
@@ -152,13 +209,40 @@ ReadResult read(std::istream& in) {
     std::string line;
     bool drawsSeen = false;
     int lineNo = 1;
+    std::vector<nlohmann::json> eventLines; // as written, for the repeat lines
+    auto take = [&](const nlohmann::json& line) {
+        auto e = readEvent(line, r.events.empty() ? 0 : r.events.back()["t"].get<TimeMs>());
+        if (e) {
+            eventLines.push_back(line);
+            r.events.push_back(std::move(*e));
+        }
+        return e.has_value();
+    };
     while (std::getline(in, line)) {
         ++lineNo;
         const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
         const std::string at = " (line " + std::to_string(lineNo) + ")";
+        if (j.is_array() && !j.empty() && j[0] == "r") {
+            const bool fits =
+                j.size() == 3 && j[1].is_number_integer() && j[2].is_number_integer() &&
+                j[1] >= 1 && j[1] <= kLongestRepeat && j[1].get<size_t>() <= eventLines.size() &&
+                j[2] >= 1 && j[2].get<size_t>() <= kMostEvents &&
+                eventLines.size() + j[1].get<size_t>() * j[2].get<size_t>() <= kMostEvents;
+            if (!fits)
+                return refuse("a damaged replay: a malformed repeat" + at);
+            const size_t block = j[1].get<size_t>(), lines = block * j[2].get<size_t>();
+            for (size_t i = 0; i < lines; ++i)
+                take(nlohmann::json(eventLines[eventLines.size() - block]));
+            continue;
+        }
+        if (j.is_array()) {
+            if (!take(j))
+                return refuse("a damaged replay: a malformed event" + at);
+            continue;
+        }
         if (!j.is_object())
             return refuse("a truncated or damaged replay: line " + std::to_string(lineNo) +
-                          " is no JSON object");
+                          " is no JSON value");
         if (j.contains("draws")) {
             if (drawsSeen || !j["draws"].is_array())
                 return refuse("a damaged replay: a second or malformed draws line" + at);
@@ -195,8 +279,6 @@ ReadResult read(std::istream& in) {
             if (!drawsSeen)
                 return refuse("a damaged replay: no draws line");
             return {std::move(r), {}};
-        } else if (validEvent(j)) {
-            r.events.push_back(j);
         } else {
             return refuse("a damaged replay: an unknown line" + at);
         }

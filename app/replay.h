@@ -1,9 +1,10 @@
 #pragma once
 
 // A duel as a replay: what it started from, what chance and the players gave it, and what
-// it came to. One JSON object a line: the header (format, game version, kind, cache fields),
-// the draws, the events in order (frames, taps, keys, peer messages), the state after every
-// turn, and the end, which carries a check of the header.
+// it came to. One JSON value a line: the header (format, game version, kind, cache fields),
+// the draws, the events in order (frames, taps, keys, peer messages; short arrays, repeated
+// blocks written once), the state after every turn, and the end, which carries a check of the
+// header.
 
 #include "app/tovcache.h"
 #include "engine/engine.h"
@@ -19,7 +20,7 @@
 
 namespace tov::replay {
 
-inline constexpr int kFormat = 1;
+inline constexpr int kFormat = 2;
 inline constexpr int kKept = 100; // the newest replays the folder keeps
 inline constexpr const char* kFolder = "replays";
 

@@ -44,6 +44,23 @@ TEST(ReplayFormat, WhatIsWrittenReadsBackTheSame) {
     EXPECT_FALSE(compare(r, *back.replay));
 }
 
+// A bot's presses, each with the frames up to the next, repeat: written once, read back the same.
+TEST(ReplayFormat, RepeatedBlocksOfEventsAreWrittenOnceAndReadBackExactly) {
+    Replay r = sample();
+    r.events.clear();
+    for (int t = 0; t < 100 * 250; t += 250) {
+        r.events.push_back({{"t", t}, {"key", "1"}, {"down", true}});
+        r.events.push_back({{"t", t}, {"key", "enter"}, {"down", true}});
+        r.events.push_back({{"t", t}, {"frames", {16, 15, 10, 1}}});
+    }
+    r.events.push_back({{"t", 25000}, {"tap", {219.2167292909656, 3}}});
+    const std::string text = toText(r);
+    EXPECT_LT(text.size(), toText(sample()).size() + 200) << text;
+    const ReadResult back = readText(text);
+    ASSERT_TRUE(back.replay) << back.error;
+    EXPECT_EQ(back.replay->events, r.events);
+}
+
 TEST(ReplayFormat, FilesThatAreNoUsableReplayAreRefusedInOneLine) {
     const std::string text = toText(sample());
     const std::string header = text.substr(0, text.find('\n'));
@@ -59,14 +76,20 @@ TEST(ReplayFormat, FilesThatAreNoUsableReplayAreRefusedInOneLine) {
     const Case cases[] = {
         {"empty", "", "not a replay"},
         {"another file", "hello\nworld\n", "not a replay"},
-        {"another format", replaced(header, "\"tovReplay\":1", "\"tovReplay\":2") + body,
+        {"the first format",
+         replaced(header, "\"tovReplay\":" + std::to_string(kFormat), "\"tovReplay\":1") + body,
          "another version"},
         {"another game", replaced(header, gameVersion(), "0.1") + body, "another version"},
         {"an edited header", replaced(header, "\"playerchoice\":3", "\"playerchoice\":4") + body,
          "edited"},
         {"truncated", text.substr(0, text.rfind("{\"check\"")), "truncated"},
         {"cut mid-line", text.substr(0, text.size() - 10), "truncated"},
-        {"a broken event", replaced(text, "\"down\":true", "\"down\":7"), "damaged"},
+        {"a broken event", replaced(text, "\"d\",\"1\"", "\"d\",7"), "damaged"},
+        {"an unknown event", replaced(text, "\"d\",\"1\"", "\"x\",\"1\""), "damaged"},
+        {"a repeat of lines before the first",
+         replaced(text, "[200,\"m\"", "[\"r\",5,1]\n[200,\"m\""), "damaged"},
+        {"a repeat past any duel", replaced(text, "[200,\"m\"", "[\"r\",2,999999999]\n[200,\"m\""),
+         "damaged"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
