@@ -4,10 +4,15 @@
 #include "engine/core/log.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 namespace tov::replay {
@@ -45,104 +50,192 @@ std::uint32_t headerCheck(const std::string& line) {
     return h;
 }
 
-nlohmann::json sideJson(const SideCheck& s) {
-    return {s.health, s.shield, s.spellPoints, s.previousDamage};
+// A turn's check: the player's four values, then the enemy's.
+nlohmann::json turnJson(const TurnCheck& t) {
+    return {t.player.health, t.player.shield, t.player.spellPoints, t.player.previousDamage,
+            t.enemy.health,  t.enemy.shield,  t.enemy.spellPoints,  t.enemy.previousDamage};
 }
 
-std::optional<SideCheck> readSide(const nlohmann::json& j) {
-    if (!j.is_array() || j.size() != 4)
+std::optional<TurnCheck> readTurn(const nlohmann::json& j) {
+    if (!j.is_array() || j.size() != 8)
         return std::nullopt;
     for (const auto& v : j) {
         if (!v.is_number_integer())
             return std::nullopt;
     }
-    return SideCheck{j[0].get<int>(), j[1].get<int>(), j[2].get<int>(), j[3].get<int>()};
+    auto side = [&](size_t i) {
+        return SideCheck{j[i].get<int>(), j[i + 1].get<int>(), j[i + 2].get<int>(),
+                         j[i + 3].get<int>()};
+    };
+    return TurnCheck{side(0), side(4)};
 }
 
 const char* kindText(Kind k) {
     return k == Kind::Networked ? "networked" : "single";
 }
 
+// The step most frames took: its frames are written as a bare count.
+TimeMs usualStep(const std::vector<Event>& events) {
+    std::map<TimeMs, long long> frames;
+    for (const auto& e : events) {
+        if (e.type == Event::Type::Frames)
+            frames[e.step] += e.count;
+    }
+    auto most = std::max_element(frames.begin(), frames.end(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most == frames.end() ? 16 : most->first;
+}
+
 std::string headerLine(const Replay& r) {
     return nlohmann::json{{"tovReplay", kFormat},
                           {"game", gameVersion()},
                           {"kind", kindText(r.kind)},
-                          {"cache", r.cache}}
+                          {"cache", r.cache},
+                          {"step", usualStep(r.events)}}
         .dump();
 }
 
-// On disk an event is one short array, its time the step from the event before:
-// [dt, "f", step, count, ...] frames, [dt, "p", x, y] a tap, [dt, "d"|"u", key] a key going
-// down or up, [dt, "m", message] a peer message. ["r", k, n] stands for the k event lines
-// before it, n times more: a bot's or an impatient player's presses repeat in blocks.
-constexpr int kLongestRepeat = 16;
-constexpr size_t kMostEvents = 1'000'000; // an edited repeat line cannot ask for more
+// On disk an event is one token: n (n frames of the usual step), "f10" or "f17*3" (frames of
+// another step), "d1" or "uenter" (a key down or up), [x, y] a tap, {...} a peer's message.
+// "c12*5" stands for the 5 events that began 12 events back (it may run into itself: "c2*40"
+// is the last two events 20 times more); a bot's or an impatient player's turns repeat.
+constexpr size_t kMostEvents = 1'000'000;         // an edited copy cannot ask for more
+constexpr TimeMs kLongestDuel = 24 * 3600 * 1000; // nor edited frames for longer
+constexpr size_t kCopyCandidates = 64;            // earlier places a copy is looked for at
 
-// The event lines with every repeated block of up to kLongestRepeat lines written once.
-std::vector<nlohmann::json> withRepeats(const std::vector<nlohmann::json>& lines) {
-    std::vector<nlohmann::json> out;
-    for (size_t i = 0; i < lines.size();) {
-        size_t bestLength = 0, bestTimes = 0;
-        for (size_t k = 1; k <= std::min<size_t>(kLongestRepeat, i); ++k) {
-            size_t same = 0;
-            while (i + same < lines.size() && lines[i + same] == lines[i + same - k])
-                ++same;
-            if (same / k * k > bestLength * bestTimes + 1) {
-                bestLength = k;
-                bestTimes = same / k;
+nlohmann::json coordinate(double v) {
+    // A whole coordinate is written without its ".0"; it reads back as the same double.
+    if (v == std::floor(v) && std::abs(v) < 1e15)
+        return static_cast<long long>(v);
+    return v;
+}
+
+nlohmann::json token(const Event& e, TimeMs usual) {
+    switch (e.type) {
+    case Event::Type::Frames:
+        if (e.step == usual)
+            return e.count;
+        return "f" + std::to_string(e.step) + (e.count == 1 ? "" : "*" + std::to_string(e.count));
+    case Event::Type::Tap:
+        return {coordinate(e.x), coordinate(e.y)};
+    case Event::Type::Key:
+        return (e.down ? "d" : "u") + e.key;
+    case Event::Type::Peer:
+        return e.message;
+    }
+    return nullptr;
+}
+
+std::string copyToken(size_t distance, size_t length) {
+    return nlohmann::json("c" + std::to_string(distance) + "*" + std::to_string(length)).dump();
+}
+
+// The tokens [from, to) as one line, each run met before (anywhere earlier) written as a copy
+// when that is shorter. `seen` holds where each token stood, for the tokens before `from`.
+std::string eventsLine(const std::vector<std::string>& tokens, size_t from, size_t to,
+                       std::unordered_map<std::string, std::vector<size_t>>& seen) {
+    std::string line = "[";
+    for (size_t i = from; i < to;) {
+        size_t bestLength = 0, bestDistance = 0;
+        if (auto at = seen.find(tokens[i]); at != seen.end()) {
+            const auto& places = at->second;
+            for (size_t c = 0; c < std::min(kCopyCandidates, places.size()); ++c) {
+                const size_t j = places[places.size() - 1 - c];
+                size_t length = 0;
+                while (i + length < to && tokens[j + length] == tokens[i + length])
+                    ++length;
+                if (length > bestLength) {
+                    bestLength = length;
+                    bestDistance = i - j;
+                }
             }
         }
-        if (bestTimes > 0) {
-            out.push_back(nlohmann::json::array({"r", bestLength, bestTimes}));
-            i += bestLength * bestTimes;
-        } else {
-            out.push_back(lines[i++]);
-        }
+        size_t plain = 0;
+        for (size_t k = 0; k < bestLength; ++k)
+            plain += tokens[i + k].size() + 1;
+        const size_t taken =
+            bestLength >= 2 && copyToken(bestDistance, bestLength).size() < plain ? bestLength : 1;
+        line +=
+            (line.size() > 1 ? "," : "") + (taken > 1 ? copyToken(bestDistance, taken) : tokens[i]);
+        for (size_t k = i; k < i + taken; ++k)
+            seen[tokens[k]].push_back(k);
+        i += taken;
     }
-    return out;
+    return line + "]";
 }
 
-nlohmann::json eventLine(const nlohmann::json& e, TimeMs since) {
-    nlohmann::json line = nlohmann::json::array({e["t"].get<TimeMs>() - since});
-    if (e.contains("frames")) {
-        line.push_back("f");
-        line.insert(line.end(), e["frames"].begin(), e["frames"].end());
-    } else if (e.contains("tap")) {
-        line.insert(line.end(), {"p", e["tap"][0], e["tap"][1]});
-    } else if (e.contains("key")) {
-        line.insert(line.end(), {e["down"].get<bool>() ? "d" : "u", e["key"]});
-    } else {
-        line.insert(line.end(), {"m", e["peer"]});
-    }
-    return line;
-}
-
-// The event a line holds (nothing when it is malformed), its time counted on from `since`.
-std::optional<nlohmann::json> readEvent(const nlohmann::json& j, TimeMs since) {
-    if (!j.is_array() || j.size() < 3 || !j[0].is_number_integer() || !j[1].is_string())
+// "17" or "17*3": a whole number and how often (1 when not said); nothing when malformed.
+std::optional<std::pair<long long, long long>> counted(std::string_view s) {
+    long long value = 0, times = 1;
+    const char* end = s.data() + s.size();
+    const auto v = std::from_chars(s.data(), end, value);
+    if (v.ec != std::errc{} || v.ptr == s.data() || value < 0)
         return std::nullopt;
-    const TimeMs t = since + j[0].get<TimeMs>();
-    const std::string tag = j[1].get<std::string>();
-    if (tag == "f") {
-        if (j.size() % 2 != 0)
+    if (v.ptr != end) {
+        if (*v.ptr != '*')
             return std::nullopt;
-        nlohmann::json runs = nlohmann::json::array();
-        for (size_t i = 2; i < j.size(); ++i) {
-            if (!j[i].is_number_integer() || j[i].get<long long>() < (i % 2 ? 1 : 0))
-                return std::nullopt;
-            runs.push_back(j[i]);
-        }
-        return nlohmann::json{{"t", t}, {"frames", runs}};
+        const auto t = std::from_chars(v.ptr + 1, end, times);
+        if (t.ec != std::errc{} || t.ptr == v.ptr + 1 || t.ptr != end || times < 1)
+            return std::nullopt;
     }
-    if (tag == "p" && j.size() == 4 && j[2].is_number() && j[3].is_number())
-        return nlohmann::json{{"t", t}, {"tap", {j[2], j[3]}}};
-    if ((tag == "d" || tag == "u") && j.size() == 3 && j[2].is_string() &&
-        isKeyName(j[2].get<std::string>()))
-        return nlohmann::json{{"t", t}, {"key", j[2]}, {"down", tag == "d"}};
-    if (tag == "m" && j.size() == 3 && j[2].is_object())
-        return nlohmann::json{{"t", t}, {"peer", j[2]}};
-    return std::nullopt;
+    return std::make_pair(value, times);
 }
+
+// The events of a replay as they are read, within what a duel can hold.
+class EventReader {
+  public:
+    EventReader(std::vector<Event>& events, TimeMs usual) : events_(events), usual_(usual) {}
+
+    // Takes one token; false when it is malformed or asks for more than a duel holds.
+    bool take(const nlohmann::json& t) {
+        if (t.is_number_unsigned())
+            return t.get<long long>() >= 1 && add(Event::frames(usual_, t.get<long long>()));
+        if (t.is_object())
+            return add(Event::peer(t));
+        if (t.is_array())
+            return t.size() == 2 && t[0].is_number() && t[1].is_number() &&
+                   add(Event::tap(t[0].get<double>(), t[1].get<double>()));
+        if (!t.is_string() || t.get_ref<const std::string&>().empty())
+            return false;
+        const std::string& s = t.get_ref<const std::string&>();
+        const std::string_view rest = std::string_view(s).substr(1);
+        if (s[0] == 'd' || s[0] == 'u')
+            return isKeyName(rest) && add(Event::keyed(std::string(rest), s[0] == 'd'));
+        const auto n = counted(rest);
+        if (!n)
+            return false;
+        if (s[0] == 'f')
+            return add(Event::frames(n->first, n->second));
+        if (s[0] != 'c' || n->first < 1 || static_cast<size_t>(n->first) > events_.size() ||
+            static_cast<size_t>(n->second) > kMostEvents)
+            return false;
+        const size_t from = events_.size() - static_cast<size_t>(n->first);
+        for (size_t k = 0; k < static_cast<size_t>(n->second); ++k) {
+            if (!add(Event(events_[from + k])))
+                return false;
+        }
+        return true;
+    }
+
+  private:
+    bool add(Event e) {
+        if (e.type == Event::Type::Frames) {
+            if (e.step < 0 || e.step > kLongestDuel ||
+                e.count > kLongestDuel / std::max<TimeMs>(e.step, 1) ||
+                e.step * e.count > kLongestDuel - played_)
+                return false;
+            played_ += e.step * e.count;
+        }
+        if (events_.size() >= kMostEvents)
+            return false;
+        events_.push_back(std::move(e));
+        return true;
+    }
+
+    std::vector<Event>& events_;
+    TimeMs usual_;
+    TimeMs played_ = 0;
+};
 
 std::string sideDifference(const char* who, const SideCheck& want, const SideCheck& got) {
     const std::array<std::tuple<const char*, int, int>, 4> values{{
@@ -169,16 +262,24 @@ std::string toText(const Replay& r) {
     const std::string header = headerLine(r);
     std::string out = header + "\n";
     out += nlohmann::json{{"draws", r.draws}}.dump() + "\n";
-    std::vector<nlohmann::json> lines;
-    TimeMs since = 0;
-    for (const auto& e : r.events) {
-        lines.push_back(eventLine(e, since));
-        since = e["t"].get<TimeMs>();
+    const TimeMs usual = usualStep(r.events);
+    std::vector<std::string> tokens;
+    tokens.reserve(r.events.size());
+    for (const auto& e : r.events)
+        tokens.push_back(token(e, usual).dump());
+    std::unordered_map<std::string, std::vector<size_t>> seen;
+    size_t from = 0;
+    auto eventsUpTo = [&](size_t to) {
+        to = std::clamp(to, from, tokens.size());
+        if (to > from)
+            out += eventsLine(tokens, from, to, seen) + "\n";
+        from = to;
+    };
+    for (size_t i = 0; i < r.turns.size(); ++i) {
+        eventsUpTo(i < r.turnEnds.size() ? r.turnEnds[i] : from);
+        out += nlohmann::json{{"turn", turnJson(r.turns[i])}}.dump() + "\n";
     }
-    for (const auto& line : withRepeats(lines))
-        out += line.dump() + "\n";
-    for (const auto& t : r.turns)
-        out += nlohmann::json{{"turn", {sideJson(t.player), sideJson(t.enemy)}}}.dump() + "\n";
+    eventsUpTo(tokens.size());
     out += nlohmann::json{{"end", r.outcome}, {"scores", r.scores}, {"check", headerCheck(header)}}
                .dump() +
            "\n";
@@ -205,39 +306,24 @@ ReadResult read(std::istream& in) {
     r.cache = h.value("cache", nlohmann::json::object());
     if (!r.cache.is_object())
         return refuse("an edited replay: the header's cache fields are no object");
+    const nlohmann::json step = h.value("step", nlohmann::json());
+    if (!step.is_number_unsigned() || step.get<TimeMs>() > kLongestDuel)
+        return refuse("an edited replay: the header's usual step is no whole number of ms");
+    EventReader events(r.events, step.get<TimeMs>());
 
     std::string line;
     bool drawsSeen = false;
     int lineNo = 1;
-    std::vector<nlohmann::json> eventLines; // as written, for the repeat lines
-    auto take = [&](const nlohmann::json& line) {
-        auto e = readEvent(line, r.events.empty() ? 0 : r.events.back()["t"].get<TimeMs>());
-        if (e) {
-            eventLines.push_back(line);
-            r.events.push_back(std::move(*e));
-        }
-        return e.has_value();
-    };
     while (std::getline(in, line)) {
         ++lineNo;
         const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
         const std::string at = " (line " + std::to_string(lineNo) + ")";
-        if (j.is_array() && !j.empty() && j[0] == "r") {
-            const bool fits =
-                j.size() == 3 && j[1].is_number_integer() && j[2].is_number_integer() &&
-                j[1] >= 1 && j[1] <= kLongestRepeat && j[1].get<size_t>() <= eventLines.size() &&
-                j[2] >= 1 && j[2].get<size_t>() <= kMostEvents &&
-                eventLines.size() + j[1].get<size_t>() * j[2].get<size_t>() <= kMostEvents;
-            if (!fits)
-                return refuse("a damaged replay: a malformed repeat" + at);
-            const size_t block = j[1].get<size_t>(), lines = block * j[2].get<size_t>();
-            for (size_t i = 0; i < lines; ++i)
-                take(nlohmann::json(eventLines[eventLines.size() - block]));
-            continue;
-        }
         if (j.is_array()) {
-            if (!take(j))
-                return refuse("a damaged replay: a malformed event" + at);
+            for (const auto& t : j) {
+                if (!events.take(t))
+                    return refuse("a damaged replay: a malformed event " + t.dump().substr(0, 40) +
+                                  at);
+            }
             continue;
         }
         if (!j.is_object())
@@ -253,15 +339,11 @@ ReadResult read(std::istream& in) {
             }
             drawsSeen = true;
         } else if (j.contains("turn")) {
-            const auto& t = j["turn"];
-            std::optional<SideCheck> p, e;
-            if (t.is_array() && t.size() == 2) {
-                p = readSide(t[0]);
-                e = readSide(t[1]);
-            }
-            if (!p || !e)
+            const std::optional<TurnCheck> t = readTurn(j["turn"]);
+            if (!t)
                 return refuse("a damaged replay: a malformed turn line" + at);
-            r.turns.push_back({*p, *e});
+            r.turns.push_back(*t);
+            r.turnEnds.push_back(r.events.size());
         } else if (j.contains("end")) {
             if (!j.contains("check") || j["check"] != headerCheck(header))
                 return refuse("an edited replay: the header does not match its check");
@@ -364,11 +446,10 @@ void Recorder::begin(Kind kind) {
     replay_.cache = duelCacheFields(cache_);
     ownId_ = field::clientId.read(cache_);
     peerId_ = field::enemyId.read(cache_);
-    start_ = engine_.clock.now();
     recording_ = true;
     // Begun inside a frame: the rest of that frame is the replay's first.
-    if (const TimeMs rest = engine_.frameEndsAt() - start_; rest > 0)
-        event({{"t", 0}, {"frames", {rest, 1}}});
+    if (const TimeMs rest = engine_.frameEndsAt() - engine_.clock.now(); rest > 0)
+        event(Event::frames(rest, 1));
     engine_.setInputListener(this);
     engine_.random.setDrawListener([this](int v) { replay_.draws.push_back(v); });
 }
@@ -381,31 +462,28 @@ void Recorder::stop() {
     engine_.random.setDrawListener({});
 }
 
-void Recorder::event(nlohmann::json e) {
+void Recorder::event(Event e) {
     replay_.events.push_back(std::move(e));
 }
 
-// Frames between two inputs share a line, as runs of equal steps: [dt, count, dt, count...].
+// Frames of one step in a row share an event, within a turn.
 void Recorder::frameStep(TimeMs dt) {
-    if (!replay_.events.empty() && replay_.events.back().contains("frames")) {
-        auto& runs = replay_.events.back()["frames"];
-        const size_t last = runs.size() - 2;
-        if (runs[last] == dt)
-            runs[last + 1] = runs[last + 1].get<long long>() + 1;
-        else
-            runs.insert(runs.end(), {dt, 1});
-        return;
-    }
-    event({{"t", engine_.clock.now() - start_}, {"frames", {dt, 1}}});
+    auto& events = replay_.events;
+    const bool turnJustEnded =
+        !replay_.turnEnds.empty() && replay_.turnEnds.back() == events.size();
+    if (!events.empty() && !turnJustEnded && events.back().type == Event::Type::Frames &&
+        events.back().step == dt)
+        ++events.back().count;
+    else
+        event(Event::frames(dt, 1));
 }
 
 void Recorder::tapped(double x, double y) {
-    event({{"t", engine_.clock.now() - start_}, {"tap", {x, y}}});
+    event(Event::tap(x, y));
 }
 
 void Recorder::keyed(const KeyEvent& e) {
-    event(
-        {{"t", engine_.clock.now() - start_}, {"key", e.key}, {"down", e.phase == KeyPhase::Down}});
+    event(Event::keyed(e.key, e.phase == KeyPhase::Down));
 }
 
 nlohmann::json Recorder::standIns(nlohmann::json message) const {
@@ -426,19 +504,21 @@ nlohmann::json Recorder::standIns(nlohmann::json message) const {
 
 void Recorder::peerMessage(const nlohmann::json& message) {
     if (recording_ && !playingBack_)
-        event({{"t", engine_.clock.now() - start_}, {"peer", standIns(message)}});
+        event(Event::peer(standIns(message)));
 }
 
 void Recorder::deliverPeer(const nlohmann::json& message) {
     if (recording_)
-        event({{"t", engine_.clock.now() - start_}, {"peer", message}});
+        event(Event::peer(message));
     if (peerInbox_)
         peerInbox_(message);
 }
 
 void Recorder::turnEnded(const TurnCheck& check) {
-    if (recording_)
-        replay_.turns.push_back(check);
+    if (!recording_)
+        return;
+    replay_.turns.push_back(check);
+    replay_.turnEnds.push_back(replay_.events.size());
 }
 
 void Recorder::decided(bool victory, const std::array<int, 4>& scores) {

@@ -1,10 +1,10 @@
 #pragma once
 
 // A duel as a replay: what it started from, what chance and the players gave it, and what
-// it came to. One JSON value a line: the header (format, game version, kind, cache fields),
-// the draws, the events in order (frames, taps, keys, peer messages; short arrays, repeated
-// blocks written once), the state after every turn, and the end, which carries a check of the
-// header.
+// it came to. One JSON value a line: the header (format, game version, kind, cache fields, the
+// usual frame step), the draws, then for each turn a line of what came in during it (frames,
+// taps, keys, peer messages as short tokens; a run of tokens seen before is written as a copy)
+// and a line of the state after it, and the end, which carries a check of the header.
 
 #include "app/tovcache.h"
 #include "engine/engine.h"
@@ -20,7 +20,7 @@
 
 namespace tov::replay {
 
-inline constexpr int kFormat = 2;
+inline constexpr int kFormat = 3;
 inline constexpr int kKept = 100; // the newest replays the folder keeps
 inline constexpr const char* kFolder = "replays";
 
@@ -39,12 +39,39 @@ struct TurnCheck {
     bool operator==(const TurnCheck&) const = default;
 };
 
+// One thing that reached the duel, in order: `count` frames of `step` ms, a tap, a key going
+// down or up, or a peer's message (which came in the poll of the last frame before it). Their
+// times are the frames' steps added up: input comes between frames.
+struct Event {
+    enum class Type { Frames, Tap, Key, Peer };
+    Type type = Type::Frames;
+    TimeMs step = 0;
+    long long count = 0;
+    double x = 0, y = 0;
+    std::string key;
+    bool down = false;
+    nlohmann::json message;
+
+    static Event frames(TimeMs step, long long count) {
+        return {.type = Type::Frames, .step = step, .count = count};
+    }
+    static Event tap(double x, double y) { return {.type = Type::Tap, .x = x, .y = y}; }
+    static Event keyed(std::string key, bool down) {
+        return {.type = Type::Key, .key = std::move(key), .down = down};
+    }
+    static Event peer(nlohmann::json message) {
+        return {.type = Type::Peer, .message = std::move(message)};
+    }
+    bool operator==(const Event&) const = default;
+};
+
 struct Replay {
     Kind kind = Kind::Single;
     nlohmann::json cache = nlohmann::json::object(); // typed field name -> value
     std::vector<int> draws;
-    std::vector<nlohmann::json> events; // {"t", "frames":[dt,n,...]} | "tap" | "key" | "peer"
+    std::vector<Event> events;
     std::vector<TurnCheck> turns;
+    std::vector<size_t> turnEnds; // how many events came before each turn's end
     std::string outcome = "left"; // "victory", "defeat", "left"
     std::array<int, 4> scores{};  // combat, spell, combo, technique
 };
@@ -108,7 +135,7 @@ class Recorder : private InputListener {
     void frameStep(TimeMs dt) override;
     void tapped(double x, double y) override;
     void keyed(const KeyEvent& e) override;
-    void event(nlohmann::json e);
+    void event(Event e);
     void stop();
     void write();
     nlohmann::json standIns(nlohmann::json message) const;
@@ -117,7 +144,6 @@ class Recorder : private InputListener {
     TovCache& cache_;
     std::filesystem::path folder_;
     Replay replay_;
-    TimeMs start_ = 0;
     bool recording_ = false;
     bool playingBack_ = false;
     std::string ownId_, peerId_;

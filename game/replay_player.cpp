@@ -40,56 +40,49 @@ ReplayPlayer::~ReplayPlayer() {
     game_.engine().display.removeFrameListener(pollListener_);
 }
 
-void ReplayPlayer::deliver(const nlohmann::json& e) {
+void ReplayPlayer::deliver(const replay::Event& e) {
     Engine& engine = game_.engine();
-    if (e.contains("tap")) {
-        engine.tap(e["tap"][0].get<double>(), e["tap"][1].get<double>());
-    } else if (e.contains("key")) {
-        engine.key(
-            {e["key"].get<std::string>(), e["down"].get<bool>() ? KeyPhase::Down : KeyPhase::Up});
-    } else if (e.contains("peer")) {
-        game_.context().replays.deliverPeer(e["peer"]);
+    switch (e.type) {
+    case replay::Event::Type::Tap:
+        engine.tap(e.x, e.y);
+        break;
+    case replay::Event::Type::Key:
+        engine.key({e.key, e.down ? KeyPhase::Down : KeyPhase::Up});
+        break;
+    case replay::Event::Type::Peer:
+        game_.context().replays.deliverPeer(e.message);
+        break;
+    case replay::Event::Type::Frames:
+        break;
     }
 }
 
 TimeMs ReplayPlayer::advance(TimeMs ms, bool draw) {
     TimeMs run = 0;
+    const auto& events = replay_.events;
     while (!done()) {
-        const nlohmann::json& e = replay_.events[next_];
-        if (!e.contains("frames")) {
+        const replay::Event& e = events[next_];
+        if (e.type != replay::Event::Type::Frames) {
             deliver(e);
             ++next_;
             continue;
         }
-        const auto& runs = e["frames"];
-        const TimeMs dt = runs[runIndex_].get<TimeMs>();
-        if (run > 0 && run + dt > ms)
+        if (run > 0 && run + e.step > ms)
             break;
-        const bool lastRun = runIndex_ + 2 >= runs.size();
-        const bool lastFrame = lastRun && framesRun_ + 1 >= runs[runIndex_ + 1].get<long long>();
-        // Peer messages arrive in a frame's poll, before its clock moves: those recorded after
-        // a line of frames came in its last one, and are handed over in that frame's listeners.
+        const bool lastFrame = framesRun_ + 1 >= e.count;
+        // Peer messages arrive in a frame's poll, before its clock moves: those recorded right
+        // after frames came in the last of them, and are handed over in that frame's listeners.
         inFrame_.clear();
-        if (lastFrame) {
-            const TimeMs frameStart = e["t"].get<TimeMs>() + elapsed_;
-            for (size_t i = next_ + 1;
-                 i < replay_.events.size() && replay_.events[i].contains("peer") &&
-                 replay_.events[i]["t"].get<TimeMs>() == frameStart;
-                 ++i)
-                inFrame_.push_back(replay_.events[i]["peer"]);
-        }
+        for (size_t i = next_ + 1;
+             lastFrame && i < events.size() && events[i].type == replay::Event::Type::Peer; ++i)
+            inFrame_.push_back(events[i].message);
         const size_t handedOver = inFrame_.size();
-        game_.engine().frame(dt, draw);
-        run += dt;
-        played_ += dt;
-        elapsed_ += dt;
-        if (++framesRun_ >= runs[runIndex_ + 1].get<long long>()) {
-            framesRun_ = 0;
-            runIndex_ += 2;
-        }
+        game_.engine().frame(e.step, draw);
+        run += e.step;
+        played_ += e.step;
+        ++framesRun_;
         if (lastFrame) {
-            runIndex_ = 0;
-            elapsed_ = 0;
+            framesRun_ = 0;
             next_ += 1 + handedOver;
         }
     }

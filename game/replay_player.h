@@ -37,14 +37,12 @@ class ReplayPlayer {
     ReplayPlayer& operator=(const ReplayPlayer&) = delete;
 
   private:
-    void deliver(const nlohmann::json& e);
+    void deliver(const replay::Event& e);
 
     Game& game_;
     replay::Replay replay_;
     size_t next_ = 0;
-    size_t runIndex_ = 0;     // the run of the frames line at next_
-    long long framesRun_ = 0; // of that run
-    TimeMs elapsed_ = 0;      // since that line's first frame
+    long long framesRun_ = 0; // of the frames event at next_
     TimeMs played_ = 0;
     std::vector<nlohmann::json> inFrame_; // peer messages the running frame's poll hands over
     uint64_t pollListener_ = 0;

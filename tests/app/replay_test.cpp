@@ -15,11 +15,12 @@ Replay sample() {
     r.kind = Kind::Networked;
     r.cache = {{"playerchoice", 3}, {"gamemode", "Direct Link"}, {"enemyid", "peer"}};
     r.draws = {4, 1, 77};
-    r.events = {{{"t", 0}, {"frames", {16, 40, 10, 1}}},
-                {{"t", 640}, {"key", "1"}, {"down", true}},
-                {{"t", 700}, {"tap", {240.5, 300}}},
-                {{"t", 900}, {"peer", {{"act", "kA"}, {"id", "peer"}}}}};
+    r.events = {Event::frames(16, 40),   Event::frames(10, 1),
+                Event::keyed("1", true), Event::tap(240.5, 300),
+                Event::frames(16, 12),   Event::keyed("enter", false),
+                Event::frames(0, 2),     Event::peer({{"act", "kA"}, {"id", "peer"}})};
     r.turns = {{{30, 0, 1, 5}, {25, 2, 0, 0}}, {{30, 0, 1, 5}, {10, 0, 0, 15}}};
+    r.turnEnds = {4, 8};
     r.outcome = "victory";
     r.scores = {600, 0, 105, 284};
     return r;
@@ -39,26 +40,38 @@ TEST(ReplayFormat, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(back.replay->draws, r.draws);
     EXPECT_EQ(back.replay->events, r.events);
     EXPECT_EQ(back.replay->turns, r.turns);
+    EXPECT_EQ(back.replay->turnEnds, r.turnEnds);
     EXPECT_EQ(back.replay->outcome, r.outcome);
     EXPECT_EQ(back.replay->scores, r.scores);
     EXPECT_FALSE(compare(r, *back.replay));
 }
 
-// A bot's presses, each with the frames up to the next, repeat: written once, read back the same.
-TEST(ReplayFormat, RepeatedBlocksOfEventsAreWrittenOnceAndReadBackExactly) {
+// A bot's presses, each with the frames up to the next, repeat turn after turn: written once as
+// copies, read back the same; a tap's odd coordinate keeps every digit.
+TEST(ReplayFormat, RunsOfEventsSeenBeforeAreWrittenAsCopiesAndReadBackExactly) {
     Replay r = sample();
     r.events.clear();
-    for (int t = 0; t < 100 * 250; t += 250) {
-        r.events.push_back({{"t", t}, {"key", "1"}, {"down", true}});
-        r.events.push_back({{"t", t}, {"key", "enter"}, {"down", true}});
-        r.events.push_back({{"t", t}, {"frames", {16, 15, 10, 1}}});
+    r.turns.clear();
+    r.turnEnds.clear();
+    for (int turn = 0; turn < 10; ++turn) {
+        r.events.push_back(Event::frames(16, 200 + turn));
+        for (int press = 0; press < 10; ++press) {
+            r.events.push_back(Event::keyed("1", true));
+            r.events.push_back(Event::keyed("enter", true));
+            r.events.push_back(Event::frames(16, 15));
+            r.events.push_back(Event::frames(10, 1));
+        }
+        r.turns.push_back(sample().turns[turn % 2]);
+        r.turnEnds.push_back(r.events.size());
     }
-    r.events.push_back({{"t", 25000}, {"tap", {219.2167292909656, 3}}});
+    r.events.push_back(Event::tap(219.2167292909656, 3));
     const std::string text = toText(r);
-    EXPECT_LT(text.size(), toText(sample()).size() + 200) << text;
+    EXPECT_LT(text.size(), toText(sample()).size() + 400) << text;
+    EXPECT_NE(text.find("219.2167292909656"), std::string::npos) << text;
     const ReadResult back = readText(text);
     ASSERT_TRUE(back.replay) << back.error;
     EXPECT_EQ(back.replay->events, r.events);
+    EXPECT_EQ(back.replay->turnEnds, r.turnEnds);
 }
 
 TEST(ReplayFormat, FilesThatAreNoUsableReplayAreRefusedInOneLine) {
@@ -84,12 +97,14 @@ TEST(ReplayFormat, FilesThatAreNoUsableReplayAreRefusedInOneLine) {
          "edited"},
         {"truncated", text.substr(0, text.rfind("{\"check\"")), "truncated"},
         {"cut mid-line", text.substr(0, text.size() - 10), "truncated"},
-        {"a broken event", replaced(text, "\"d\",\"1\"", "\"d\",7"), "damaged"},
-        {"an unknown event", replaced(text, "\"d\",\"1\"", "\"x\",\"1\""), "damaged"},
-        {"a repeat of lines before the first",
-         replaced(text, "[200,\"m\"", "[\"r\",5,1]\n[200,\"m\""), "damaged"},
-        {"a repeat past any duel", replaced(text, "[200,\"m\"", "[\"r\",2,999999999]\n[200,\"m\""),
-         "damaged"},
+        {"no usual step", replaced(header, ",\"step\":16", "") + body, "edited"},
+        {"a key that is none", replaced(text, "\"d1\"", "\"d%\""), "damaged"},
+        {"an unknown event", replaced(text, "\"d1\"", "\"x1\""), "damaged"},
+        {"no frames at all", replaced(text, "[40,", "[0,"), "damaged"},
+        {"a tap of three values", replaced(text, "[240.5,300]", "[240.5,300,1]"), "damaged"},
+        {"a copy of events before the first", replaced(text, "[12,", "[\"c9*1\",12,"), "damaged"},
+        {"a copy past any duel", replaced(text, "[12,", "[\"c2*999999999\",12,"), "damaged"},
+        {"frames past a day", replaced(text, "[40,", "[\"f1000*99999999\","), "damaged"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,7 +191,10 @@ TEST_F(ReplayRecorder, RecordsDrawsInputAndFramesAndKeepsTheNewestHundred) {
     engine.random.range(1, 6);
     engine.tap(10, 20);
     engine.key({"enter", KeyPhase::Down});
+    engine.frame(16, false);
     recorder.turnEnded({{1, 2, 3, 4}, {5, 6, 7, 8}});
+    engine.frame(16, false);
+    engine.frame(16, false);
     recorder.decided(true, {1, 2, 3, 4});
     recorder.finish();
     engine.random.range(1, 6); // after the duel: not its draw
@@ -186,11 +204,12 @@ TEST_F(ReplayRecorder, RecordsDrawsInputAndFramesAndKeepsTheNewestHundred) {
     const ReadResult r = read(in);
     ASSERT_TRUE(r.replay) << r.error;
     EXPECT_EQ(r.replay->draws.size(), 1u);
-    ASSERT_EQ(r.replay->events.size(), 3u);
-    EXPECT_EQ(r.replay->events[0]["frames"], nlohmann::json({16, 2, 10, 1})); // runs of steps
-    EXPECT_EQ(r.replay->events[1]["t"], 42);
-    EXPECT_TRUE(r.replay->events[1].contains("tap"));
-    EXPECT_EQ(r.replay->events[2]["key"], "enter");
+    // Frames of one step in a row share an event, but not across a turn's end.
+    const std::vector<Event> events{Event::frames(16, 2), Event::frames(10, 1),
+                                    Event::tap(10, 20),   Event::keyed("enter", true),
+                                    Event::frames(16, 1), Event::frames(16, 2)};
+    EXPECT_EQ(r.replay->events, events);
+    EXPECT_EQ(r.replay->turnEnds, std::vector<size_t>{5});
     EXPECT_EQ(r.replay->outcome, "victory");
 
     int files = 0;
