@@ -53,12 +53,16 @@ void Game::start() {
     logo->xScale = logo->yScale = 1.1;
     logo->play();
 
-    Ref<Sprite> ref(logo);
-    logo->onEnded([this, ref](const std::string&) {
-        if (Sprite* s = ref.get())
-            s->removeSelf();
+    logo_ = Ref<Sprite>(logo);
+    logo->onEnded([this](const std::string&) {
+        dropLogo();
         engine_.scenes.gotoScene(scenes::kTitle, kSceneFade);
     });
+}
+
+void Game::dropLogo() {
+    if (Sprite* s = logo_.get())
+        s->removeSelf();
 }
 
 bool Game::takeKey(const KeyEvent& e) {

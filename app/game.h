@@ -36,6 +36,9 @@ class Game {
     void start();
     // The same start-up without the logo and its way to the title (a replay's game).
     void startWithoutLogo();
+    // Takes the logo away at once if it still plays, so it leads nowhere (a replay started
+    // from a script at the start).
+    void dropLogo();
     bool downPress() const { return downPress_; }
 
   private:
@@ -52,6 +55,7 @@ class Game {
     RecordKeeper records_; // before the engine's clock goes, its retries are cancelled
     replay::Recorder replays_;
     AppContext ctx_;
+    Ref<Sprite> logo_;
     bool downPress_ = false;
 };
 

@@ -17,6 +17,7 @@ std::unique_ptr<ReplayPlayer> ReplayPlayer::start(Game& game, replay::Replay rep
         error = "an edited replay: a cache field holds a value no field takes";
         return nullptr;
     }
+    game.dropLogo();
     Engine& e = game.engine();
     for (int v : replay.draws)
         e.random.push(v);
@@ -109,13 +110,45 @@ std::optional<replay::Replay> readReplayFile(const std::string& file, std::strin
     return std::move(r.replay);
 }
 
+// Under the countdown, in front of every scene; it takes no tap, so the replay's taps reach
+// what they reached (the overlay layer is the alerts', which hold every tap).
+ReplayWatch::ReplayWatch(ReplayPlayer& player, Engine& engine) : player_(player), engine_(engine) {
+    Display& d = engine_.display;
+    back_ = d.newRect(d.stage(), 240, 62, 0, 16, {20, 16, 40}, 0.6);
+    label_ = d.newText(d.stage(), "", 240, 62, 11, true);
+    label_->name = "replayState";
+    showState();
+}
+
+ReplayWatch::~ReplayWatch() {
+    if (Text* t = label_.get())
+        t->removeSelf();
+    if (Rect* r = back_.get())
+        r->removeSelf();
+}
+
+void ReplayWatch::showState() {
+    Text* t = label_.get();
+    Rect* r = back_.get();
+    if (!t || !r)
+        return;
+    const std::string text = player_.done() ? "REPLAY OVER - ESC LEAVES"
+                             : paused_      ? "REPLAY PAUSED"
+                                            : "REPLAY " + std::to_string(speed_) + "x";
+    if (t->text() == text)
+        return;
+    t->setText(text);
+    r->w = t->width() + 12;
+}
+
 void ReplayWatch::frame(TimeMs dt) {
     if (paused_ || player_.done()) {
         engine_.frame(0, false); // sound and the picture go on as they stand
-        return;
+    } else {
+        owed_ += dt * speed_;
+        owed_ -= player_.advance(owed_, false);
     }
-    owed_ += dt * speed_;
-    owed_ -= player_.advance(owed_, false);
+    showState();
 }
 
 void ReplayWatch::key(const KeyEvent& e) {
@@ -135,6 +168,7 @@ void ReplayWatch::key(const KeyEvent& e) {
     } else if (e.key == "back") {
         engine_.device.requestExit();
     }
+    showState();
 }
 
 int verifyReplay(const GameSettings& settings, std::ostream& out, std::ostream& err) {

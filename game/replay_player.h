@@ -53,21 +53,29 @@ std::optional<replay::Replay> readReplayFile(const std::string& file, std::strin
 
 // Watching a replay: the wall clock's frames run the replay at a speed, paused or not.
 // Space pauses and goes on, Right doubles the speed up to 8x, Left halves it down to 1x, the
-// back key (Escape) leaves.
+// back key (Escape) leaves. A label over the duel says it is a replay, at what speed, paused
+// or over.
 class ReplayWatch {
   public:
-    explicit ReplayWatch(ReplayPlayer& player, Engine& engine) : player_(player), engine_(engine) {}
+    ReplayWatch(ReplayPlayer& player, Engine& engine);
+    ~ReplayWatch();
+    ReplayWatch(const ReplayWatch&) = delete;
+    ReplayWatch& operator=(const ReplayWatch&) = delete;
     void frame(TimeMs dt);
     void key(const KeyEvent& e);
     int speed() const { return speed_; }
     bool paused() const { return paused_; }
 
   private:
+    void showState();
+
     ReplayPlayer& player_;
     Engine& engine_;
     int speed_ = 1;
     bool paused_ = false;
     TimeMs owed_ = 0; // of the duel's time, not yet run
+    Ref<Rect> back_;
+    Ref<Text> label_;
 };
 
 // --headless --replay FILE --verify: plays the replay on the virtual clock in a game of its

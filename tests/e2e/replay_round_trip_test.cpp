@@ -150,6 +150,15 @@ TEST(WatchingAReplay, SpaceStopsTheDuelsTimeTheArrowsSetTheSpeedAndEscapeLeaves)
     ASSERT_TRUE(player) << error;
     ReplayWatch watch(*player, watcher.engine());
     auto press = [&](const char* key) { watch.key({key, KeyPhase::Down}); };
+    auto shown = [&] {
+        const nlohmann::json all = watcher.command("objects");
+        for (const auto& o : all["objects"]) {
+            if (o.value("name", "") == "replayState")
+                return o.value("text", "");
+        }
+        return std::string("(no label)");
+    };
+    EXPECT_EQ(shown(), "REPLAY 1x");
     struct Step {
         const char* key;
         int speed;
@@ -166,9 +175,11 @@ TEST(WatchingAReplay, SpaceStopsTheDuelsTimeTheArrowsSetTheSpeedAndEscapeLeaves)
     for (int i = 0; i < 60; ++i)
         watch.frame(16);
     EXPECT_NEAR(player->played() - before, 4 * 960, 16);
+    EXPECT_EQ(shown(), "REPLAY 4x");
 
     press("space");
     EXPECT_TRUE(watch.paused());
+    EXPECT_EQ(shown(), "REPLAY PAUSED");
     before = player->played();
     for (int i = 0; i < 60; ++i)
         watch.frame(16);
@@ -178,6 +189,7 @@ TEST(WatchingAReplay, SpaceStopsTheDuelsTimeTheArrowsSetTheSpeedAndEscapeLeaves)
         watch.frame(16);
     EXPECT_EQ(watcher.scene(), scenes::kSinglePlayerDuel); // it stops on the duel's end
     EXPECT_FALSE(player->difference());
+    EXPECT_EQ(shown(), "REPLAY OVER - ESC LEAVES");
 
     press("back");
     EXPECT_TRUE(watcher.engine().device.exitRequested());
@@ -209,6 +221,13 @@ TEST(ScriptedReplay, ReplayLoadsTheDuelAndAdvancePlaysItToAnIdenticalEnd) {
     EXPECT_EQ(script.scene(), scenes::kSinglePlayerDuel); // held on its end
 
     EXPECT_TRUE(script.command("replay /no/such/replay.jsonl").contains("error"));
+
+    // At once, while the logo still plays: the logo leads nowhere and takes no draw.
+    TestGame early;
+    early.command("replay " + file.string());
+    const nlohmann::json earlyEnd = early.command("advance 600000");
+    EXPECT_EQ(earlyEnd["replay"]["identical"], true) << earlyEnd.dump();
+    EXPECT_EQ(early.scene(), scenes::kSinglePlayerDuel);
 }
 
 } // namespace
