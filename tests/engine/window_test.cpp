@@ -1,5 +1,7 @@
 // The desktop window under a virtual display (ctest runs this program under xvfb-run): its
-// size limits, fullscreen toggling and the cursor over what takes taps.
+// size limits, fullscreen toggling, the cursor over what takes taps, and the stage in the
+// window's pixels (the virtual display has no GPU, so the window shows the stage from its
+// surface).
 
 #include "engine/backend/sdl/window.h"
 
@@ -52,6 +54,44 @@ class WindowTest : public ::testing::Test {
     std::string error;
     std::unique_ptr<SdlWindow> window;
 };
+
+// The colour the window shows at a point, as 0xRRGGBB.
+Uint32 shownAt(SDL_Window* w, int x, int y) {
+    SDL_Surface* s = SDL_GetWindowSurface(w);
+    if (!s || s->format->BytesPerPixel != 4)
+        return 0xdeadbeef;
+    const Uint32 p = static_cast<const Uint32*>(s->pixels)[y * s->pitch / 4 + x];
+    Uint8 r, g, b;
+    SDL_GetRGB(p, s->format, &r, &g, &b);
+    return (Uint32{r} << 16) | (Uint32{g} << 8) | b;
+}
+
+TEST_F(WindowTest, ShowsTheStageLetterboxedAndFollowsItsChanges) {
+    // 1920x1080: the stage 3.375 times its size, 1620x1080 between bars of 150.
+    open({.width = 1920, .height = 1080});
+    Group& stage = engine.display.stage();
+    engine.display.newRect(stage, 120, 160, 240, 320, Color{200, 0, 0});
+    Rect* right = engine.display.newRect(stage, 360, 160, 240, 320, Color{0, 0, 200});
+    settle();
+    const struct {
+        int x, y;
+        Uint32 colour;
+        const char* where;
+    } points[] = {
+        {10, 540, 0x000000, "the left bar"},
+        {1910, 540, 0x000000, "the right bar"},
+        {151, 0, 0xc80000, "the stage's top left corner"},
+        {958, 1079, 0xc80000, "left of the stage's middle"},
+        {962, 540, 0x0000c8, "right of it"},
+        {1769, 1079, 0x0000c8, "the stage's bottom right corner"},
+    };
+    for (const auto& p : points)
+        EXPECT_EQ(shownAt(window->sdlWindow(), p.x, p.y), p.colour) << p.where;
+    right->fill = Color{0, 200, 0};
+    window->step(16);
+    EXPECT_EQ(shownAt(window->sdlWindow(), 1769, 1079), 0x00c800u) << "after the change";
+    EXPECT_EQ(shownAt(window->sdlWindow(), 151, 0), 0xc80000u) << "what did not change";
+}
 
 TEST_F(WindowTest, OpensAtTheAskedSizeAndNeverShrinksBelowTheStage) {
     open({.width = 800, .height = 600});

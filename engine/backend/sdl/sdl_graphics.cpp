@@ -127,12 +127,19 @@ SdlGraphics::SdlGraphics(SDL_Renderer* r, SDL_Surface* target, AssetGate& gate,
       scale_(std::max(1, scale)), captureScale_(std::max(1, captureScale)) {
     if (!TTF_WasInit())
         TTF_Init();
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
-    white_ = SDL_CreateTextureFromSurface(r_, s);
-    SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
-    SDL_FreeSurface(s);
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    if (r_)
+        makeWhite();
+}
+
+std::unique_ptr<SdlGraphics> SdlGraphics::forWindowSurface(SDL_Window* window, AssetGate& gate,
+                                                           std::string resourceDir, int scale,
+                                                           int captureScale) {
+    std::unique_ptr<SdlGraphics> g(
+        new SdlGraphics(nullptr, nullptr, gate, std::move(resourceDir), scale, captureScale));
+    g->window_ = window;
+    if (!g->makeStageSurface() || !SDL_GetWindowSurface(window))
+        return nullptr;
+    return g;
 }
 
 SdlGraphics::~SdlGraphics() {
@@ -142,9 +149,39 @@ SdlGraphics::~SdlGraphics() {
             TTF_CloseFont(f);
     if (white_)
         SDL_DestroyTexture(white_);
-    SDL_DestroyRenderer(r_);
+    if (r_)
+        SDL_DestroyRenderer(r_);
     if (target_)
         SDL_FreeSurface(target_);
+}
+
+void SdlGraphics::makeWhite() {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
+    white_ = SDL_CreateTextureFromSurface(r_, s);
+    SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+    SDL_FreeSurface(s);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+}
+
+bool SdlGraphics::makeStageSurface() {
+    if (white_)
+        SDL_DestroyTexture(white_);
+    white_ = nullptr;
+    if (r_)
+        SDL_DestroyRenderer(r_);
+    r_ = nullptr;
+    if (target_)
+        SDL_FreeSurface(target_);
+    target_ = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(kStageW) * scale_,
+                                             static_cast<int>(kStageH) * scale_, 32,
+                                             SDL_PIXELFORMAT_RGBA32);
+    r_ = target_ ? SDL_CreateSoftwareRenderer(target_) : nullptr;
+    if (!r_)
+        return false;
+    makeWhite();
+    columns_.clear();
+    return true;
 }
 
 // The variant drawn at the stage's scale, else the largest one below it, else 1x.
@@ -417,16 +454,25 @@ void SdlGraphics::setScale(int scale) {
     dropTextures();
     scale_ = scale;
     stale_ = true;
+    if (window_ && !makeStageSurface())
+        gate_.fail(std::string("cannot make the stage at a new size: ") + SDL_GetError());
+}
+
+void SdlGraphics::outputSize(int& w, int& h) const {
+    w = h = 0;
+    if (window_) {
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+    } else if (target_) {
+        w = target_->w;
+        h = target_->h;
+    } else {
+        SDL_GetRendererOutputSize(r_, &w, &h);
+    }
 }
 
 SDL_Rect SdlGraphics::letterbox() const {
     int ww = 0, wh = 0;
-    if (target_) {
-        ww = target_->w;
-        wh = target_->h;
-    } else {
-        SDL_GetRendererOutputSize(r_, &ww, &wh);
-    }
+    outputSize(ww, wh);
     const double s = std::min(ww / kStageW, wh / kStageH);
     const int w = static_cast<int>(std::lround(kStageW * s));
     const int h = static_cast<int>(std::lround(kStageH * s));
@@ -452,9 +498,67 @@ void SdlGraphics::present(Display& d) {
         SDL_RenderCopy(r_, stage_, nullptr, &box);
     }
     SDL_RenderPresent(r_);
+    if (window_)
+        showOnWindowSurface();
     shown_.swap(frame_);
     stale_ = false;
     dropDeadText(d);
+}
+
+// Nearest scaling from each pixel's centre, as the window's renderer would have done, through a
+// table of the stage's column for each of the window's.
+void SdlGraphics::showOnWindowSurface() {
+    SDL_Surface* ws = SDL_GetWindowSurface(window_);
+    if (!ws || !target_)
+        return;
+    const SDL_Rect box = letterbox();
+    if (box.w <= 0 || box.h <= 0)
+        return;
+    if (stale_)
+        SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));
+    if (ws->format->BytesPerPixel != 4) {
+        SDL_Rect to = box;
+        SDL_SetSurfaceBlendMode(target_, SDL_BLENDMODE_NONE);
+        SDL_BlitScaled(target_, nullptr, ws, &to);
+    } else {
+        if (static_cast<int>(columns_.size()) != box.w || columnsFor_ != target_->w) {
+            columns_.resize(static_cast<size_t>(box.w));
+            for (int x = 0; x < box.w; ++x)
+                columns_[static_cast<size_t>(x)] =
+                    static_cast<int>((2 * static_cast<int64_t>(x) + 1) * target_->w / (2 * box.w));
+            columnsFor_ = target_->w;
+        }
+        const SDL_PixelFormat& f = *ws->format;
+        const Uint32 opaque = f.Amask;
+        const int* cols = columns_.data();
+        const auto* from = static_cast<const Uint8*>(target_->pixels);
+        int lastRow = -1;
+        Uint32* last = nullptr;
+        for (int y = 0; y < box.h; ++y) {
+            auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(ws->pixels) +
+                                                 (box.y + y) * ws->pitch) +
+                       box.x;
+            const int row =
+                static_cast<int>((2 * static_cast<int64_t>(y) + 1) * target_->h / (2 * box.h));
+            if (row == lastRow) {
+                std::copy(last, last + box.w, to);
+                continue;
+            }
+            // RGBA32 is R, G, B, A in memory.
+            const auto* src = reinterpret_cast<const Uint32*>(from + row * target_->pitch);
+            for (int x = 0; x < box.w; ++x) {
+                const Uint32 p = src[cols[x]];
+                to[x] = ((p & 0xff) << f.Rshift) | (((p >> 8) & 0xff) << f.Gshift) |
+                        (((p >> 16) & 0xff) << f.Bshift) | opaque;
+            }
+            lastRow = row;
+            last = to;
+        }
+    }
+    if (stale_)
+        SDL_UpdateWindowSurface(window_);
+    else
+        SDL_UpdateWindowSurfaceRects(window_, &box, 1);
 }
 
 bool SdlGraphics::capture(Display& d, const Node* only, const std::string& file) {

@@ -9,6 +9,7 @@
 #include <SDL_ttf.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,9 +18,12 @@ namespace tov {
 
 // Draws the stage through an SDL_Renderer: a software renderer on a surface (headless), or a
 // window's renderer, where the stage is composed on a texture of its own and put on the window
-// in one scaled copy. A frame that draws what the last one drew is not drawn again; a layer
-// hidden under an opaque one over the whole stage is not drawn; opaque pictures skip blending.
-// Textures come from the resource folder through the asset gate; text through SDL_ttf.
+// in one scaled copy. Where the window's renderer would rasterise in software anyway (no GPU
+// driver), the stage is composed as headless and scaled straight into the window's own pixels,
+// which are shown without going through OpenGL. A frame that draws what the last one drew is not
+// drawn again; a layer hidden under an opaque one over the whole stage is not drawn; opaque
+// pictures skip blending. Textures come from the resource folder through the asset gate; text
+// through SDL_ttf.
 class SdlGraphics : public Graphics, public TextMeasurer {
   public:
     // Takes ownership of the renderer and of `target`; without a target it draws to the
@@ -27,6 +31,10 @@ class SdlGraphics : public Graphics, public TextMeasurer {
     // `captureScale`.
     SdlGraphics(SDL_Renderer* r, SDL_Surface* target, AssetGate& gate, std::string resourceDir,
                 int scale = 1, int captureScale = 1);
+    // Composes the stage in software and shows it in `window`'s own pixels (its surface).
+    static std::unique_ptr<SdlGraphics> forWindowSurface(SDL_Window* window, AssetGate& gate,
+                                                         std::string resourceDir, int scale,
+                                                         int captureScale);
     ~SdlGraphics() override;
 
     void present(Display& d) override;
@@ -42,6 +50,9 @@ class SdlGraphics : public Graphics, public TextMeasurer {
     bool drewLastFrame() const { return drewLast_; }
     // Where the stage lies in the window's pixels, letterboxed; the whole target headless.
     SDL_Rect letterbox() const;
+    // The size of what is drawn on, in pixels: the window's, or the target's headless.
+    void outputSize(int& w, int& h) const;
+    // The composed stage: headless, and for a window shown from its surface.
     SDL_Surface* target() const { return target_; }
 
   private:
@@ -82,6 +93,11 @@ class SdlGraphics : public Graphics, public TextMeasurer {
     void dropDeadText(Display& d);
     void ensureStageTexture();
     void dropTextures();
+    void makeWhite();
+    // A software renderer (and its white texture) on a new stage surface at the current scale.
+    bool makeStageSurface();
+    // Puts the composed stage into the window's surface and shows it.
+    void showOnWindowSurface();
 
     SDL_Renderer* r_;
     SDL_Surface* target_;
@@ -90,7 +106,10 @@ class SdlGraphics : public Graphics, public TextMeasurer {
     int scale_;
     int captureScale_;
     SDL_Texture* white_ = nullptr;
-    SDL_Texture* stage_ = nullptr; // the composed stage, with a window
+    SDL_Texture* stage_ = nullptr; // the composed stage, with a window's renderer
+    SDL_Window* window_ = nullptr; // shown from its surface
+    std::vector<int> columns_;     // the stage's column for each of the window's
+    int columnsFor_ = 0;           // the stage's width they were made for
     DrawList frame_, shown_;
     bool stale_ = true;
     bool drewLast_ = false;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 
 namespace tov {
 
@@ -25,6 +26,32 @@ namespace {
 bool togglesFullscreen(const SDL_Keysym& k) {
     return k.sym == SDLK_F11 ||
            ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT));
+}
+
+// Whether the renderer's pixels are made by the CPU after all: SDL's own software renderer, or
+// OpenGL without a GPU driver (Mesa's llvmpipe, softpipe and swrast, and their kin elsewhere).
+bool drawsInSoftware(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE))
+        return true;
+#ifdef __EMSCRIPTEN__
+    return false; // the browser's canvas is drawn through WebGL whatever it runs on
+#else
+    if (std::string(info.name).rfind("opengl", 0) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name)
+        return false;
+    const std::string n(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SwiftShader",
+                             "GDI Generic", "Apple Software Renderer"})
+        if (n.find(soft) != std::string::npos)
+            return true;
+    return false;
+#endif
 }
 
 } // namespace
@@ -47,6 +74,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(Engine& engine, const WindowOptions& 
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // A window's own pixels go to the display as they are, not through OpenGL.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     std::unique_ptr<SdlWindow> w(new SdlWindow(engine));
     const int minW = static_cast<int>(kStageW), minH = static_cast<int>(kStageH);
@@ -73,17 +102,26 @@ std::unique_ptr<SdlWindow> SdlWindow::open(Engine& engine, const WindowOptions& 
     w->arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     w->hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     // The stage is composed on a texture of its own, so the renderer must draw to textures.
+    // Without a GPU to draw them, the CPU composes the stage and scales it into the window's
+    // own pixels, which costs a fraction of rasterising the same through software OpenGL.
+    // Mesa's software rasteriser would start a thread a core for a renderer that is then not
+    // used; a choice the player made in the environment stands.
+    SDL_setenv("LP_NUM_THREADS", "0", 0);
     w->renderer_ =
         SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (!w->renderer_)
-        w->renderer_ =
-            SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-    if (!w->renderer_) {
+    if (w->renderer_ && drawsInSoftware(w->renderer_)) {
+        SDL_DestroyRenderer(w->renderer_);
+        w->renderer_ = nullptr;
+    }
+    std::unique_ptr<SdlGraphics> g =
+        w->renderer_ ? std::make_unique<SdlGraphics>(w->renderer_, nullptr, engine.assets,
+                                                     engine.resourceDir, 1, options.captureScale)
+                     : SdlGraphics::forWindowSurface(w->window_, engine.assets, engine.resourceDir,
+                                                     1, options.captureScale);
+    if (!g) {
         error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
         return nullptr;
     }
-    auto g = std::make_unique<SdlGraphics>(w->renderer_, nullptr, engine.assets, engine.resourceDir,
-                                           1, options.captureScale);
     w->graphics_ = g.get();
     w->pictureScales_ = {1};
     for (int k = 2; k <= kLargestPictureScale; ++k)
@@ -189,7 +227,7 @@ void SdlWindow::fitScale() {
 void SdlWindow::toStage(float windowX, float windowY, double& x, double& y) const {
     int ww = 0, wh = 0, pw = 0, ph = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+    graphics_->outputSize(pw, ph);
     const SDL_Rect box = graphics_->letterbox();
     x = y = -1; // off the stage
     if (ww <= 0 || wh <= 0 || box.w <= 0 || box.h <= 0)
@@ -276,7 +314,8 @@ void SdlWindow::run() {
     SDL_DisplayMode mode{};
     const int refresh = SDL_GetWindowDisplayMode(window_, &mode) == 0 ? mode.refresh_rate : 0;
     SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_, &info);
+    if (renderer_)
+        SDL_GetRendererInfo(renderer_, &info);
     FramePacer pacer(refresh, (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0);
     while (!engine_.device.exitRequested()) {
         const TimeMs dt = elapsed();

@@ -74,7 +74,7 @@ class SdlWindow {
     float mouseX_ = 0, mouseY_ = 0;     // window points
     int windowedW_ = 0, windowedH_ = 0; // the size to leave fullscreen for
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr; // none when the stage is shown from the window's surface
     Takeover takeover_;
 };
 
