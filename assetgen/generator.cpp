@@ -1,5 +1,6 @@
 #include "assetgen/generator.h"
 
+#include "app/catalogue/catalogue.h"
 #include "assetgen/painters.h"
 #include "assetgen/sounds.h"
 
@@ -41,6 +42,21 @@ void writeFile(const fs::path& path, const void* data, size_t size, std::string&
     out.close();
     if (!out)
         error = "cannot write " + path.string();
+}
+
+// Where a file of the catalogue goes under the output folder.
+fs::path destination(const Asset& asset, const std::string& file, const Options& opt) {
+    fs::path folder(opt.outDir);
+    if (opt.web) {
+        auto in = [&](const std::vector<const Asset*>& group) {
+            return std::any_of(group.begin(), group.end(),
+                               [&](const Asset* a) { return a->path == asset.path; });
+        };
+        folder /= in(assets::logoScreen())    ? kWebLogoFolder
+                  : in(assets::titleScreen()) ? kWebTitleFolder
+                                              : kWebRestFolder;
+    }
+    return folder / file;
 }
 
 cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
@@ -90,7 +106,7 @@ Outcome makePicture(const Asset& asset, int scale, const PainterTable& painters,
             CAIRO_STATUS_SUCCESS)
             o.error = "cannot encode " + asset.path;
         else
-            writeFile(fs::path(opt.outDir) / picturePath(asset, scale), png.data(), png.size(),
+            writeFile(destination(asset, picturePath(asset, scale), opt), png.data(), png.size(),
                       o.error);
     }
     if (!opt.contactSheet.empty() && scale == 1)
@@ -120,8 +136,13 @@ Outcome makeSound(const Asset& asset, const SynthTable& synths, const Options& o
     if (const std::string why = outsideBand(o.level->level); !why.empty())
         o.error = asset.path + ": " + why;
     if (!opt.outDir.empty()) {
-        const auto wav = encodeWav(s);
-        writeFile(fs::path(opt.outDir) / asset.path, wav.data(), wav.size(), o.error);
+        const SoundEncoding encoding = opt.web ? SoundEncoding::OggVorbis : SoundEncoding::Wav;
+        const auto bytes = opt.web ? encodeOggVorbis(s) : encodeWav(s);
+        if (bytes.empty())
+            o.error = "cannot encode " + asset.path;
+        else
+            writeFile(destination(asset, soundPath(asset, encoding), opt), bytes.data(),
+                      bytes.size(), o.error);
     }
     return o;
 }
@@ -207,7 +228,7 @@ Report generate(const std::vector<Asset>& entries, const Options& opt) {
         int scale;
     };
     std::vector<Job> jobs;
-    const std::vector<int> scales = pictureScales(entries);
+    const std::vector<int> scales = opt.web ? std::vector<int>{1} : pictureScales(entries);
     for (const auto& e : entries)
         if (opt.only.empty() || e.path.find(opt.only) != std::string::npos)
             for (int k : scales)

@@ -13,7 +13,14 @@ struct Options {
     std::string contactSheet; // empty: no contact sheet
     std::string only;         // when set, only entries whose path contains this text
     unsigned threads = 0;     // 0: one per core, at least two
+    // The browser's set: pictures at 1x only and sounds as Ogg Vorbis, in three folders under
+    // outDir in the order the page downloads them: what the logo loads (kWebLogoFolder), what
+    // the title loads (kWebTitleFolder), the rest (kWebRestFolder).
+    bool web = false;
 };
+inline constexpr const char* kWebLogoFolder = "logo";
+inline constexpr const char* kWebTitleFolder = "title";
+inline constexpr const char* kWebRestFolder = "rest";
 
 struct SoundLevel {
     std::string path;
@@ -31,7 +38,8 @@ struct Report {
     double seconds = 0;
 };
 
-// Writes every selected catalogue file under outDir: pictures as PNG, sounds as WAV.
+// Writes every selected catalogue file under outDir: pictures as PNG, sounds as WAV (or Ogg
+// Vorbis for the web).
 // The same options give the same bytes on every run.
 Report generate(const std::vector<Asset>& entries, const Options& options);
 

@@ -1,6 +1,6 @@
-// tov-assetgen OUTDIR [--contact-sheet FILE.png] [--only TEXT] [--threads N] [--levels]
+// tov-assetgen OUTDIR [--contact-sheet FILE.png] [--only TEXT] [--threads N] [--levels] [--web]
 // Draws every picture and synthesises every sound of the catalogue into OUTDIR, and the
-// application icon into OUTDIR/icons.
+// application icon into OUTDIR/icons; with --web, the browser build's set.
 
 #include "app/catalogue/catalogue.h"
 #include "assetgen/generator.h"
@@ -15,18 +15,22 @@
 namespace {
 
 int usage(const char* why) {
-    std::fprintf(stderr,
-                 "tov-assetgen: %s\n"
-                 "usage: tov-assetgen [OUTDIR] [--contact-sheet FILE.png] [--only TEXT] "
-                 "[--threads N] [--levels]\n"
-                 "  OUTDIR            write every picture (OUTDIR/cooked/...) and sound, and the\n"
-                 "                    application icon (OUTDIR/icons/hicolor/...)\n"
-                 "  --contact-sheet   one PNG with every picture scaled down and named\n"
-                 "  --only TEXT       only the entries whose path contains TEXT\n"
-                 "  --threads N       worker threads (default: one per core, at least 2)\n"
-                 "  --levels          print each sound's length, RMS and peak (every sound must\n"
-                 "                    keep to one band of loudness, or the run fails)\n",
-                 why);
+    std::fprintf(
+        stderr,
+        "tov-assetgen: %s\n"
+        "usage: tov-assetgen [OUTDIR] [--contact-sheet FILE.png] [--only TEXT] "
+        "[--threads N] [--levels] [--web]\n"
+        "  OUTDIR            write every picture (OUTDIR/cooked/...) and sound, and the\n"
+        "                    application icon (OUTDIR/icons/hicolor/...)\n"
+        "  --contact-sheet   one PNG with every picture scaled down and named\n"
+        "  --only TEXT       only the entries whose path contains TEXT\n"
+        "  --threads N       worker threads (default: one per core, at least 2)\n"
+        "  --levels          print each sound's length, RMS and peak (every sound must\n"
+        "                    keep to one band of loudness, or the run fails)\n"
+        "  --web             the browser build's set instead: pictures at 1x only, sounds\n"
+        "                    as Ogg Vorbis, what the logo loads in OUTDIR/logo, what the\n"
+        "                    title loads in OUTDIR/title, the rest in OUTDIR/rest; no icon\n",
+        why);
     return 2;
 }
 
@@ -59,6 +63,8 @@ int main(int argc, char** argv) {
             opt.only = v;
         } else if (a == "--levels") {
             levels = true;
+        } else if (a == "--web") {
+            opt.web = true;
         } else if (a == "--threads") {
             const char* v = value("--threads");
             if (!v)
@@ -80,7 +86,7 @@ int main(int argc, char** argv) {
         return usage("give an output folder, a contact sheet, or both");
 
     auto report = tov::assetgen::generate(tov::assets::all(), opt);
-    if (!opt.outDir.empty() && opt.only.empty())
+    if (!opt.outDir.empty() && opt.only.empty() && !opt.web)
         for (auto& e : tov::assetgen::writeIcons(opt.outDir + "/icons"))
             report.errors.push_back(std::move(e));
     if (levels) {

@@ -30,5 +30,9 @@ std::string outsideBand(const Level& level);
 
 // 16-bit PCM, mono, 44.1 kHz; samples are clipped to -1 .. 1.
 std::vector<unsigned char> encodeWav(const Samples& s);
+// Ogg Vorbis, mono, 44.1 kHz, at a quality from -0.1 to 1 (libvorbis's VBR scale); samples are
+// clipped to -1 .. 1. Empty when the encoder refuses the quality.
+inline constexpr float kWebSoundQuality = 0.0f;
+std::vector<unsigned char> encodeOggVorbis(const Samples& s, float quality = kWebSoundQuality);
 
 } // namespace tov::assetgen

@@ -1,5 +1,6 @@
 #include "app/catalogue/catalogue.h"
 #include "app/game.h"
+#include "app/scene_names.h"
 #include "app/settings.h"
 #include "automation/driver.h"
 #include "engine/backend/sdl/window.h"
@@ -103,14 +104,15 @@ int watchReplay(GameSettings settings, uint32_t seed, long long clockStart) {
 }
 
 // One line: how many files are missing, the first few, and how to make them.
-std::string resourcesMissing(const std::string& folder, const std::vector<std::string>& missing) {
+std::string resourcesMissing(const std::string& folder, const std::vector<std::string>& missing,
+                             size_t checked) {
     constexpr size_t kNamed = 3;
     std::string named;
     for (size_t i = 0; i < missing.size() && i < kNamed; ++i)
         named += (i ? ", " : "") + missing[i];
     if (missing.size() > kNamed)
         named += ", ...";
-    return std::to_string(missing.size()) + " of " + std::to_string(assets::all().size()) +
+    return std::to_string(missing.size()) + " of " + std::to_string(checked) +
            " resource files are missing from " + folder + " (" + named +
            "); generate them with ./tov build, or tov-assetgen " + folder;
 }
@@ -118,11 +120,19 @@ std::string resourcesMissing(const std::string& folder, const std::vector<std::s
 #ifdef __EMSCRIPTEN__
 // The page's one game, for the browser tests, which wait for a scene and its state.
 Game* pageGame = nullptr;
+// The page starts with what the logo loads; the title's files, then the rest, come while the
+// first screens show (web/later_resources.js). The title waits for its own, every other scene
+// for the rest.
+int resourcePackagesArrived = 0;
 #endif
 
 } // namespace
 
 #ifdef __EMSCRIPTEN__
+extern "C" EMSCRIPTEN_KEEPALIVE void tovResourcePackagesArrived(int packages) {
+    resourcePackagesArrived = packages;
+}
+
 // The current scene's name and its own state as JSON, as the automation's inspect shows them.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tovInspect() {
     static std::string shown;
@@ -154,8 +164,17 @@ int main(int argc, char** argv) {
         return 0;
     }
     fillDefaults(settings);
-    if (const auto missing = assets::missingFrom(settings.resources); !missing.empty()) {
-        std::cerr << "tides-of-valor: " << resourcesMissing(settings.resources, missing) << "\n";
+#ifdef __EMSCRIPTEN__
+    const std::vector<const Asset*>& startsWith = assets::logoScreen();
+#else
+    std::vector<const Asset*> startsWith;
+    for (const Asset& a : assets::all())
+        startsWith.push_back(&a);
+#endif
+    if (const auto missing = assets::missingFrom(settings.resources, startsWith);
+        !missing.empty()) {
+        std::cerr << "tides-of-valor: "
+                  << resourcesMissing(settings.resources, missing, startsWith.size()) << "\n";
         return 1;
     }
     log::info("game", "resources from " + settings.resources);
@@ -213,6 +232,9 @@ int main(int argc, char** argv) {
     registerGameScenes(game);
 #ifdef __EMSCRIPTEN__
     pageGame = &game;
+    e.scenes.setHold([](const std::string& scene) {
+        return resourcePackagesArrived < (scene == scenes::kTitle ? 1 : 2);
+    });
 #endif
     game.start();
     window->run();

@@ -9,7 +9,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TOV_BUILD_DIR:-$root/build}"
 cache="$build/web-deps"
 prefix="$cache/prefix"
-jobs="$(nproc 2>/dev/null || echo 2)"
+# TOV_JOBS caps the jobs, as for ./tov.
+jobs="${TOV_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 say() { printf 'web-deps: %s\n' "$*" >&2; }
 die() {

@@ -561,13 +561,32 @@ const AssetRegistry& registry() {
     static const CatalogueRegistry r(cat());
     return r;
 }
-std::vector<std::string> missingFrom(const std::string& resources) {
+std::vector<std::string> missingFrom(const std::string& resources,
+                                     const std::vector<const Asset*>& entries) {
     std::vector<std::string> missing;
     std::error_code ec;
-    for (const Asset& a : all())
-        if (!std::filesystem::is_regular_file(std::filesystem::path(resources) / a.path, ec))
-            missing.push_back(a.path);
+    for (const Asset* a : entries)
+        if (!std::filesystem::is_regular_file(std::filesystem::path(resources) / resourceFile(*a),
+                                              ec))
+            missing.push_back(resourceFile(*a));
     return missing;
+}
+std::vector<std::string> missingFrom(const std::string& resources) {
+    std::vector<const Asset*> entries;
+    for (const Asset& a : all())
+        entries.push_back(&a);
+    return missingFrom(resources, entries);
+}
+
+const std::vector<const Asset*>& logoScreen() {
+    static const std::vector<const Asset*> files = {&logo(), &windowIcon()};
+    return files;
+}
+const std::vector<const Asset*>& titleScreen() {
+    static const std::vector<const Asset*> files = {
+        &titleBackground(), &titleLogo(),        &socialButton(), &musicToggle(),
+        &menuLabels(),      &longButtonsTitle(), &sounds::uiOk(), &sounds::titleTrack()};
+    return files;
 }
 
 // One line per accessor: the name a screen uses and the table entry behind it.

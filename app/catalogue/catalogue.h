@@ -19,8 +19,15 @@ const std::vector<Asset>& all();
 const std::vector<const Asset*>& everyUse();
 // Finds a file of all() by its path.
 const AssetRegistry& registry();
-// The paths of all() that the folder `resources` lacks, in the order of all().
-std::vector<std::string> missingFrom(const std::string& resources);
+// The files (resourceFile) of `entries` that the folder `resources` lacks, in their order.
+std::vector<std::string> missingFrom(const std::string& resources); // all()
+std::vector<std::string> missingFrom(const std::string& resources,
+                                     const std::vector<const Asset*>& entries);
+// What the browser downloads in turn, each group before the screen that loads it shows: the
+// files of all() that the start-up logo loads (with the window's icon), then those of the title
+// with its menu pages; the rest comes after them, while the first screens show.
+const std::vector<const Asset*>& logoScreen();
+const std::vector<const Asset*>& titleScreen();
 
 // Character-indexed accessors take 1..9 and clamp other values into that range, like the roster.
 

@@ -47,6 +47,27 @@ inline std::string picturePath(const Asset& asset, int scale) {
     return scale <= 1 ? asset.path : pictureScaleFolder(scale) + "/" + asset.path;
 }
 
+// Sounds are WAV files, except in the browser build, whose resources hold each sound as Ogg
+// Vorbis (a tenth of the download) under the catalogue's name with ".ogg" for ".wav".
+enum class SoundEncoding { Wav, OggVorbis };
+#ifdef __EMSCRIPTEN__
+inline constexpr SoundEncoding kSoundEncoding = SoundEncoding::OggVorbis;
+#else
+inline constexpr SoundEncoding kSoundEncoding = SoundEncoding::Wav;
+#endif
+inline std::string soundPath(const Asset& asset, SoundEncoding encoding = kSoundEncoding) {
+    const std::string_view wav = ".wav";
+    const std::string& path = asset.path;
+    if (encoding == SoundEncoding::Wav || !path.ends_with(wav))
+        return path;
+    return path.substr(0, path.size() - wav.size()) + ".ogg";
+}
+// The file of an entry the resources must hold: a picture at 1x, a sound in this build's
+// encoding.
+inline std::string resourceFile(const Asset& asset, SoundEncoding encoding = kSoundEncoding) {
+    return asset.kind == AssetKind::Sound ? soundPath(asset, encoding) : asset.path;
+}
+
 // The engine refuses to load anything its registry does not know.
 class AssetRegistry {
   public:

@@ -3,6 +3,7 @@
 #include "engine/assets/asset.h"
 #include "engine/core/log.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,10 @@ class AssetGate {
             return true;
         const Asset* known = registry_->find(asset.path);
         if (known && known->kind == asset.kind && known->width == asset.width &&
-            known->height == asset.height)
+            known->height == asset.height) {
+            admitted_.insert(asset.path);
             return true;
+        }
         std::string msg =
             known ? "asset " + asset.path + " loaded with a geometry the catalogue does not give"
                   : "asset " + asset.path + " is not in the catalogue";
@@ -32,10 +35,14 @@ class AssetGate {
         errors_.push_back(std::move(msg));
     }
     const std::vector<std::string>& errors() const { return errors_; }
+    // The catalogue paths admitted so far: the sounds loaded and the pictures drawn (the
+    // headless game draws none).
+    const std::set<std::string>& admitted() const { return admitted_; }
 
   private:
     const AssetRegistry* registry_ = nullptr;
     std::vector<std::string> errors_;
+    std::set<std::string> admitted_;
 };
 
 } // namespace tov

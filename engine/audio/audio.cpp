@@ -7,10 +7,6 @@
 
 namespace tov {
 
-namespace {
-const std::string kNoName;
-}
-
 Audio::Audio(Scheduler& clock, AssetGate& gate, std::string resourceDir)
     : clock_(clock), gate_(gate), resourceDir_(std::move(resourceDir)) {}
 
@@ -21,10 +17,15 @@ Audio::~Audio() {
     }
 }
 
-TimeMs Audio::wavLength(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return -1;
+namespace {
+
+const std::string kNoName;
+
+uint32_t le32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+TimeMs wavLength(std::ifstream& in) {
     char hdr[12];
     if (!in.read(hdr, 12) || std::memcmp(hdr, "RIFF", 4) != 0 ||
         std::memcmp(hdr + 8, "WAVE", 4) != 0)
@@ -52,11 +53,60 @@ TimeMs Audio::wavLength(const std::string& file) {
     return -1;
 }
 
+// The sample rate from the identification header on the first page, the number of samples
+// from the position of the last page (the end of the stream).
+TimeMs oggVorbisLength(std::ifstream& in) {
+    constexpr size_t kPageHeader = 27, kIdHeader = 16;
+    unsigned char first[kPageHeader + 255 + kIdHeader];
+    if (!in.read(reinterpret_cast<char*>(first), kPageHeader))
+        return -1;
+    const size_t segments = first[26];
+    if (!in.read(reinterpret_cast<char*>(first + kPageHeader), segments + kIdHeader))
+        return -1;
+    const unsigned char* id = first + kPageHeader + segments;
+    if (std::memcmp(first, "OggS", 4) != 0 || id[0] != 1 || std::memcmp(id + 1, "vorbis", 6) != 0)
+        return -1;
+    const uint32_t rate = le32(id + 12);
+    const uint32_t serial = le32(first + 14);
+    if (rate == 0)
+        return -1;
+    // The last page begins within the last 64 KiB (a page holds at most 65307 bytes).
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    const std::streamoff tail = std::min<std::streamoff>(size, 65536 + kPageHeader);
+    std::string end(static_cast<size_t>(tail), '\0');
+    in.seekg(size - tail);
+    if (!in.read(end.data(), tail))
+        return -1;
+    for (size_t at = end.size(); at-- > 0;) {
+        at = end.rfind("OggS", at);
+        if (at == std::string::npos)
+            break;
+        const auto* page = reinterpret_cast<const unsigned char*>(end.data() + at);
+        if (at + kPageHeader > end.size() || page[4] != 0 || le32(page + 14) != serial)
+            continue;
+        const uint64_t samples = le32(page + 6) | (static_cast<uint64_t>(le32(page + 10)) << 32);
+        return static_cast<TimeMs>(samples * 1000 / rate);
+    }
+    return -1;
+}
+
+} // namespace
+
+TimeMs soundFileLength(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    char magic[4];
+    if (!in.read(magic, 4))
+        return -1;
+    in.seekg(0);
+    return std::memcmp(magic, "OggS", 4) == 0 ? oggVorbisLength(in) : wavLength(in);
+}
+
 SoundId Audio::load(const Asset& asset) {
     if (asset.kind != AssetKind::Sound || !gate_.admit(asset))
         return 0;
-    std::string file = resourceDir_ + "/" + asset.path;
-    TimeMs len = wavLength(file);
+    std::string file = resourceDir_ + "/" + soundPath(asset);
+    TimeMs len = soundFileLength(file);
     if (len < 0) {
         gate_.fail("cannot load sound " + asset.path);
         return 0;

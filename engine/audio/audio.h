@@ -54,6 +54,10 @@ class AudioJournal {
     std::vector<AudioEvent> events_;
 };
 
+// The length of a sound file: a 16-bit PCM WAV, or Ogg Vorbis (from its last page's sample
+// position); -1 when the file is neither or cannot be read.
+TimeMs soundFileLength(const std::string& file);
+
 // The channel model: channels 1..kChannels, 0 meaning all in volume, fade, stop and pause
 // calls; reserved channels are skipped by free plays; fades run on the virtual clock.
 class Audio {
@@ -126,7 +130,6 @@ class Audio {
     void scheduleEnd(int ch);
     void log(const char* what, int ch, double value = 0, int loops = 0);
     void sinkVolume(int ch);
-    static TimeMs wavLength(const std::string& file);
 
     Scheduler& clock_;
     AssetGate& gate_;

@@ -176,6 +176,8 @@ void SceneManager::applyPending() {
         return;
     applying_ = true;
     while (!pending_.empty()) {
+        if (pending_.front().kind == Pending::Goto && hold_ && hold_(pending_.front().name))
+            break;
         Pending p = pending_.front();
         pending_.erase(pending_.begin());
         switch (p.kind) {

@@ -32,6 +32,10 @@ class SceneManager {
     void showOverlay(const std::string& name, TimeMs fadeMs);
     void hideOverlay(TimeMs fadeMs);
     void setPurgeOnChange(bool on) { purge_ = on; }
+    // While `hold` answers true for a scene, a change to it waits, and every change queued
+    // after it waits too; each applyPending asks again. The browser holds the scenes whose
+    // pictures and sounds are still coming.
+    void setHold(std::function<bool(const std::string& scene)> hold) { hold_ = std::move(hold); }
 
     // The scene most recently gone to ("" before the first).
     const std::string& currentName() const { return currentName_; }
@@ -73,6 +77,7 @@ class SceneManager {
     std::vector<Pending> pending_;
     std::vector<std::string> errors_;
     std::vector<std::string> visited_;
+    std::function<bool(const std::string&)> hold_;
     bool purge_ = false;
     bool applying_ = false;
     TimerId fadeTimer_ = 0;

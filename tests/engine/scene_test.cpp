@@ -140,6 +140,31 @@ TEST_F(SceneTest, ChangesAskedInsideACallbackWaitForTheEventToEnd) {
     EXPECT_EQ(engine.scenes.currentName(), "b");
 }
 
+TEST_F(SceneTest, AHeldChangeWaitsWithEveryChangeAfterItUntilTheHoldLifts) {
+    add("a");
+    add("b");
+    add("c");
+    add("pad");
+    bool bHeld = true;
+    engine.scenes.setHold([&](const std::string& scene) { return scene == "b" && bHeld; });
+    go("a", 0);
+    takeLog();
+    engine.scenes.gotoScene("b", 0);
+    engine.scenes.showOverlay("pad", 0);
+    engine.scenes.gotoScene("c", 0);
+    engine.advance(1000);
+    EXPECT_EQ(engine.scenes.currentName(), "a");
+    EXPECT_EQ(engine.scenes.overlayName(), "");
+    EXPECT_EQ(takeLog(), Log{});
+    bHeld = false;
+    engine.advance(16);
+    EXPECT_EQ(engine.scenes.currentName(), "c");
+    EXPECT_EQ(engine.scenes.overlayName(), "pad");
+    // In the order they were asked for.
+    EXPECT_EQ(takeLog(), (Log{"b.create", "a.exit", "b.enter", "pad.create", "c.create", "b.exit",
+                              "c.enter", "pad.enter"}));
+}
+
 TEST_F(SceneTest, OverlaysComeAndGoOverTheCurrentScene) {
     add("a");
     add("pad");

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the game for the browser into OUT: the libraries once (web/build-deps.sh), the game
+# from the same sources with the web toolchain in build/web (optimised for size: the code is
+# most of what the first screen waits for), and the page's files copied into OUT. The browser's resources come from the desktop build (build/web-resources, its target
+# tov_web_resources), which ./tov web makes first.
+# Usage: web/build-site.sh OUT
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${TOV_BUILD_DIR:-$root/build}"
+jobs="${TOV_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+out="${1:?usage: web/build-site.sh OUT}"
+
+[[ -d "$build/web-resources/logo" ]] ||
+    { echo "web: no browser resources in $build/web-resources; build the target tov_web_resources" >&2; exit 1; }
+"$root/web/build-deps.sh"
+generator=()
+[[ ! -f "$build/web/CMakeCache.txt" ]] && command -v ninja >/dev/null && generator=(-G Ninja)
+cmake -S "$root" -B "$build/web" "${generator[@]}" -DTOV_WERROR="$([[ -n "${CI:-}" ]] && echo ON || echo OFF)" \
+    -DCMAKE_TOOLCHAIN_FILE="$root/web/toolchain.cmake" -DTOV_WEB_PREFIX="$build/web-deps/prefix" \
+    -DTOV_WEB_RESOURCES="$build/web-resources" -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+cmake --build "$build/web" -j "$jobs"
+mkdir -p "$out"
+for file in tides-of-valor.js tides-of-valor.wasm tides-of-valor.data tides-of-valor-title.data \
+    tides-of-valor-title.json tides-of-valor-rest.data tides-of-valor-rest.json; do
+    cp "$build/web/app/$file" "$out/"
+done
+cp "$build/web/app/tides-of-valor.html" "$out/index.html"
