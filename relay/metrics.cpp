@@ -46,6 +46,8 @@ const char* label(CloseReason reason) {
         return "frame_timeout";
     case CloseReason::OverBudget:
         return "over_budget";
+    case CloseReason::BadWebSocket:
+        return "bad_websocket";
     case CloseReason::Stopping:
         return "stopping";
     case CloseReason::Count:
@@ -60,6 +62,8 @@ std::string renderMetrics(const Stats& s) {
     std::ostringstream out;
     gauge(out, "tov_relay_connections_open", "Connections open now.", s.open);
     counter(out, "tov_relay_connections_accepted_total", "Connections accepted.", s.accepted);
+    counter(out, "tov_relay_websocket_connections_accepted_total",
+            "Connections accepted on the WebSocket port.", s.acceptedWebSocket);
     counter(out, "tov_relay_connections_refused_total",
             "Connections refused over --max-connections.", s.refused);
     counter(out, "tov_relay_connections_refused_for_address_total",

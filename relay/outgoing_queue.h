@@ -13,9 +13,12 @@ class OutgoingQueue {
   public:
     explicit OutgoingQueue(std::size_t limit) : limit_(limit) {}
 
+    // Whether `bytes` more stay within the limit.
+    bool fits(std::size_t bytes) const { return unsent().size() + bytes <= limit_; }
+
     // False, with nothing queued, when the frame would take the unsent bytes past the limit.
     bool push(std::string_view frame) {
-        if (unsent().size() + frame.size() > limit_) {
+        if (!fits(frame.size())) {
             return false;
         }
         bytes_.append(frame);

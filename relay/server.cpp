@@ -5,6 +5,7 @@
 #include "relay/event_loop.h"
 #include "relay/nats_bridge.h"
 #include "relay/outgoing_queue.h"
+#include "relay/websocket.h"
 
 #include <asio/ip/tcp.hpp>
 
@@ -54,6 +55,8 @@ const char* describe(CloseReason reason) {
         return "message frame not finished in time";
     case CloseReason::OverBudget:
         return "largest holder while the server held too many bytes";
+    case CloseReason::BadWebSocket:
+        return "WebSocket handshake or protocol error";
     case CloseReason::Stopping:
         return "server stopping";
     case CloseReason::Count:
@@ -156,12 +159,16 @@ struct Move {
     std::string channel;
     InputScanner scanner;            // with what it has read past the subscription
     std::vector<std::string> frames; // sent in the same read as the subscription
+    std::unique_ptr<WebSocketSide> webSocket;
 };
 
-class Connection final : public EventLoop::Watcher, private InputScanner::Events {
+class Connection final : public EventLoop::Watcher,
+                         private InputScanner::Events,
+                         private WebSocketSide::Events {
   public:
-    // Takes over `fd`, a non-blocking socket from `address` (its key).
-    Connection(Worker& worker, int fd, std::uint64_t id, std::string address);
+    // Takes over `fd`, a non-blocking socket from `address` (its key); with `webSocket` it
+    // speaks the stream inside WebSocket messages.
+    Connection(Worker& worker, int fd, std::uint64_t id, std::string address, bool webSocket);
     // Takes over a moved connection: it is subscribed to its channel on this loop.
     Connection(Worker& worker, Move&& move);
     ~Connection();
@@ -189,6 +196,16 @@ class Connection final : public EventLoop::Watcher, private InputScanner::Events
     void waitWritable(bool wanted);
     void onSubscribe(std::string_view name) override;
     void onMessage(std::string_view payload) override;
+    void onPayload(std::string_view bytes) override;
+    void onWire(std::string_view bytes) override;
+    // The WebSocket library is done with the connection: its last words go out, then it closes.
+    void endWebSocket();
+    // One try to hand the socket what is queued, before it closes.
+    void sendWhatItTakes();
+    // Inside a frame: a relay frame, or a WebSocket message not yet whole.
+    bool midFrame() const {
+        return scanner_.inFrame() || (webSocket_ && webSocket_->pending() > 0);
+    }
     void moveTo(Worker& owner);
     void recount();
 
@@ -217,14 +234,17 @@ class Connection final : public EventLoop::Watcher, private InputScanner::Events
     // arrived.
     std::deque<std::pair<std::uint64_t, Clock::time_point>> arrivals_;
     std::uint64_t queuedBytes_ = 0, sentBytes_ = 0;
+    std::unique_ptr<WebSocketSide> webSocket_; // none for a TCP connection
+    Violation violation_ = Violation::None;    // of the stream the messages carried
+    bool wireOverflow_ = false; // the library's own frames (pongs) found the queue full
 };
 
 struct Worker {
     Worker(Server::Impl& server, LoopCounters& counters);
 
-    void adopt(int fd, std::uint64_t id, std::string address) {
+    void adopt(int fd, std::uint64_t id, std::string address, bool webSocket) {
         if (auto* connection =
-                admit(std::make_unique<Connection>(*this, fd, id, std::move(address)))) {
+                admit(std::make_unique<Connection>(*this, fd, id, std::move(address), webSocket))) {
             connection->start();
         }
     }
@@ -297,20 +317,21 @@ struct Server::Impl {
     Impl(RelayServerSettings s, log::Sink sink)
         : settings(std::move(s)), log("relay", std::move(sink)),
           counters(std::max(1u, settings.threads)) {}
-    ~Impl() {
-        if (listenFd >= 0) {
-            ::close(listenFd);
-        }
-    }
+    ~Impl() { closeListeners(); }
 
     struct Listener final : EventLoop::Watcher {
-        explicit Listener(Impl& impl) : impl(impl) {}
-        void onReady(std::uint32_t) override { impl.acceptReady(); }
+        Listener(Impl& impl, bool webSocket) : impl(impl), webSocket(webSocket) {}
+        void onReady(std::uint32_t) override { impl.acceptReady(*this); }
         Impl& impl;
+        const bool webSocket;
+        int fd = -1;
+        std::atomic<std::uint16_t> port{0};
     };
 
-    void listen();
-    void acceptReady();
+    // Binds and listens on `address`:`port`; throws std::runtime_error when it cannot.
+    void listen(Listener& listener, const std::string& address, std::uint16_t port);
+    void closeListeners();
+    void acceptReady(Listener& listener);
     void stopListening();
     // Every channel lives on one loop, so its frames never cross threads inside the node.
     Worker& ownerOf(const std::string& channel) {
@@ -328,10 +349,9 @@ struct Server::Impl {
     log::Logger log;
     std::vector<LoopCounters> counters; // one per loop, kept across a stop and a start
     std::vector<std::unique_ptr<Worker>> workers;
-    int listenFd = -1;
-    Listener listener{*this};
+    Listener tcp{*this, false};
+    Listener webSocket{*this, true};
     std::unique_ptr<Bridge> bridge;
-    std::atomic<std::uint16_t> boundPort{0};
     std::size_t nextWorker = 0;
     std::uint64_t nextId = 0;
     bool running = false;
@@ -339,24 +359,30 @@ struct Server::Impl {
     std::mutex addressesMutex;
     std::unordered_map<std::string, std::size_t> openPerAddress; // under addressesMutex
 
-    Counter accepted{0}, refused{0}, refusedForAddress{0}, open{0}, subscribed{0}, bridgedIn{0},
-        channels{0};
+    Counter accepted{0}, acceptedWebSocket{0}, refused{0}, refusedForAddress{0}, open{0},
+        subscribed{0}, bridgedIn{0}, channels{0};
     std::atomic<bool> accepting{false};
     std::array<Counter, static_cast<std::size_t>(CloseReason::Count)> closed{};
 };
 
 namespace {
 
-Connection::Connection(Worker& worker, int fd, std::uint64_t id, std::string address)
+Connection::Connection(Worker& worker, int fd, std::uint64_t id, std::string address,
+                       bool webSocket)
     : worker_(worker), fd_(fd), scanner_(worker.server.settings.input), id_(id),
       address_(std::move(address)), out_(worker.server.settings.maxQueueBytes),
-      lastHeard_(Clock::now()) {}
+      lastHeard_(Clock::now()),
+      webSocket_(webSocket ? std::make_unique<WebSocketSide>(
+                                 worker.server.settings.maxWebSocketMessageBytes())
+                           : nullptr) {}
 
 Connection::Connection(Worker& worker, Move&& move)
     : worker_(worker), fd_(move.fd.take()), scanner_(std::move(move.scanner)), id_(move.id),
       address_(std::move(move.address)), channel_(std::move(move.channel)),
-      out_(worker.server.settings.maxQueueBytes), frameBegun_(scanner_.inFrame()),
-      lastHeard_(Clock::now()) {}
+      out_(worker.server.settings.maxQueueBytes), lastHeard_(Clock::now()),
+      webSocket_(std::move(move.webSocket)) {
+    frameBegun_ = midFrame();
+}
 
 Connection::~Connection() {
     if (fd_ >= 0) {
@@ -418,27 +444,76 @@ void Connection::onReadable() {
         return;
     }
     heard_ = true;
-    const bool wasInFrame = scanner_.inFrame();
+    const bool wasInFrame = midFrame();
     finishedAFrame_ = false;
     worker_.counters.bytesIn.add(static_cast<std::uint64_t>(n));
     if (worker_.timesFrames) {
         worker_.arrivedAt = Clock::now();
     }
-    const auto violation =
-        scanner_.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), *this);
+    const std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
+    if (webSocket_) {
+        webSocket_->feed(bytes, *this);
+    } else {
+        violation_ = scanner_.feed(bytes, *this);
+    }
     if (closed_) {
         return;
     }
-    if (scanner_.inFrame() && (!wasInFrame || finishedAFrame_)) {
+    if (midFrame() && (!wasInFrame || finishedAFrame_)) {
         frameBegun_ = true;
     }
     recount();
-    if (violation != Violation::None) {
-        close(closeReasonFor(violation));
+    if (violation_ != Violation::None) {
+        close(closeReasonFor(violation_));
+        return;
+    }
+    if (wireOverflow_) {
+        close(CloseReason::SlowReader);
+        return;
+    }
+    if (webSocket_ && webSocket_->ended()) {
+        endWebSocket();
         return;
     }
     if (movingTo_ != nullptr) {
         moveTo(*movingTo_);
+    }
+}
+
+void Connection::onPayload(std::string_view bytes) {
+    finishedAFrame_ = true; // a message ended; what follows in the read may begin another
+    if (violation_ == Violation::None && !closed_) {
+        violation_ = scanner_.feed(bytes, *this);
+    }
+}
+
+void Connection::onWire(std::string_view bytes) {
+    if (closed_) {
+        return;
+    }
+    if (!out_.push(bytes)) {
+        wireOverflow_ = true;
+        return;
+    }
+    recount();
+    if (!flushDue_ && !waitingWritable_) {
+        flushDue_ = true;
+        worker_.flushLater(this);
+    }
+}
+
+void Connection::endWebSocket() {
+    sendWhatItTakes();
+    close(webSocket_->peerClosed() ? CloseReason::PeerClosed : CloseReason::BadWebSocket);
+}
+
+void Connection::sendWhatItTakes() {
+    const auto bytes = out_.unsent();
+    if (!bytes.empty()) {
+        const auto n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            worker_.counters.bytesOut.add(static_cast<std::uint64_t>(n));
+        }
     }
 }
 
@@ -447,9 +522,9 @@ void Connection::moveTo(Worker& owner) {
     // This object is done; the connection lives on in the owner's loop.
     closed_ = true;
     worker_.heldBytes -= std::exchange(heldCounted_, 0);
-    auto move = std::make_shared<Move>(Move{Move::Descriptor(std::exchange(fd_, -1)), id_,
-                                            std::move(address_), std::move(channel_),
-                                            std::move(scanner_), std::move(carried_)});
+    auto move = std::make_shared<Move>(
+        Move{Move::Descriptor(std::exchange(fd_, -1)), id_, std::move(address_),
+             std::move(channel_), std::move(scanner_), std::move(carried_), std::move(webSocket_)});
     worker_.retire(id_);
     owner.loop.post([&owner, move] { owner.adoptMoved(std::move(*move)); });
 }
@@ -481,12 +556,19 @@ bool Connection::enqueue(std::string_view frame) {
     if (closed_) {
         return true;
     }
-    if (!out_.push(frame)) {
+    const auto before = out_.unsent().size();
+    if (webSocket_) {
+        // Checked first: a message the queue cannot take whole is never begun.
+        if (!out_.fits(frame.size() + WebSocketSide::kMaxFrameOverhead)) {
+            return false;
+        }
+        webSocket_->send(frame, *this);
+    } else if (!out_.push(frame)) {
         return false;
     }
     recount();
     if (worker_.timesFrames) {
-        queuedBytes_ += frame.size();
+        queuedBytes_ += out_.unsent().size() - before;
         arrivals_.emplace_back(queuedBytes_, worker_.arrivedAt);
     }
     worker_.counters.framesOut.add();
@@ -527,7 +609,8 @@ void Connection::flush() {
 }
 
 void Connection::recount() {
-    const auto now = scanner_.pendingBytes() + out_.unsent().size();
+    const auto now =
+        scanner_.pendingBytes() + (webSocket_ ? webSocket_->pending() : 0) + out_.unsent().size();
     worker_.heldBytes = worker_.heldBytes - heldCounted_ + now;
     heldCounted_ = now;
     worker_.largestHeld = std::max(worker_.largestHeld, now);
@@ -541,7 +624,7 @@ std::optional<CloseReason> Connection::overdue(Clock::time_point now) {
     if (std::exchange(frameBegun_, false)) {
         frameSince_ = now;
     }
-    if (scanner_.inFrame() && now - frameSince_ > settings.frameTimeout) {
+    if (midFrame() && now - frameSince_ > settings.frameTimeout) {
         return CloseReason::FrameTimeout;
     }
     if (subscribed() && now - lastHeard_ > settings.idleTimeout) {
@@ -563,6 +646,14 @@ void Connection::waitWritable(bool wanted) {
 void Connection::close(CloseReason reason) {
     if (closed_) {
         return;
+    }
+    // A WebSocket peer is told it is being closed, when its socket still works.
+    if (webSocket_ && webSocket_->open() && reason != CloseReason::PeerClosed &&
+        reason != CloseReason::ReadError && reason != CloseReason::WriteError) {
+        webSocket_->close(reason == CloseReason::Stopping ? WebSocketSide::kGoingAway
+                                                          : WebSocketSide::kPolicyViolation,
+                          *this);
+        sendWhatItTakes();
     }
     closed_ = true;
     if (members_ != nullptr) {
@@ -751,49 +842,56 @@ void Server::Impl::countClose(CloseReason reason, std::uint64_t id, const std::s
     }
 }
 
-void Server::Impl::listen() {
-    const auto fail = [this](const std::string& what) {
+void Server::Impl::listen(Listener& listener, const std::string& address, std::uint16_t port) {
+    const auto where = "cannot listen on " + address + ":" + std::to_string(port) + ": ";
+    const auto fail = [&](const std::string& what) {
         const auto error = std::string(std::strerror(errno));
-        if (listenFd >= 0) {
-            ::close(std::exchange(listenFd, -1));
+        if (listener.fd >= 0) {
+            ::close(std::exchange(listener.fd, -1));
         }
-        throw std::runtime_error("cannot listen on " + settings.listenAddress + ":" +
-                                 std::to_string(settings.listenPort) + ": " + what + ": " + error);
+        throw std::runtime_error(where + what + ": " + error);
     };
     asio::ip::tcp::endpoint endpoint;
     try {
-        endpoint = {asio::ip::make_address(settings.listenAddress), settings.listenPort};
+        endpoint = {asio::ip::make_address(address), port};
     } catch (const std::exception& e) {
-        throw std::runtime_error("cannot listen on " + settings.listenAddress + ":" +
-                                 std::to_string(settings.listenPort) + ": " + e.what());
+        throw std::runtime_error(where + e.what());
     }
-    listenFd =
+    listener.fd =
         ::socket(endpoint.protocol().family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (listenFd < 0) {
+    if (listener.fd < 0) {
         fail("socket");
     }
     const int one = 1;
-    ::setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (::bind(listenFd, endpoint.data(), static_cast<socklen_t>(endpoint.size())) != 0) {
+    ::setsockopt(listener.fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (::bind(listener.fd, endpoint.data(), static_cast<socklen_t>(endpoint.size())) != 0) {
         fail("bind");
     }
-    if (::listen(listenFd, SOMAXCONN) != 0) {
+    if (::listen(listener.fd, SOMAXCONN) != 0) {
         fail("listen");
     }
     sockaddr_storage bound{};
     socklen_t length = sizeof bound;
-    ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&bound), &length);
-    boundPort =
+    ::getsockname(listener.fd, reinterpret_cast<sockaddr*>(&bound), &length);
+    listener.port =
         ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6&>(bound).sin6_port
                                           : reinterpret_cast<const sockaddr_in&>(bound).sin_port);
 }
 
-void Server::Impl::acceptReady() {
+void Server::Impl::closeListeners() {
+    for (auto* listener : {&tcp, &webSocket}) {
+        if (listener->fd >= 0) {
+            ::close(std::exchange(listener->fd, -1));
+        }
+    }
+}
+
+void Server::Impl::acceptReady(Listener& listener) {
     auto& home = *workers.front();
-    for (int i = 0; i < acceptsPerWakeUp && listenFd >= 0; ++i) {
+    for (int i = 0; i < acceptsPerWakeUp && listener.fd >= 0; ++i) {
         sockaddr_storage peer{};
         socklen_t peerLength = sizeof peer;
-        const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &peerLength,
+        const int fd = ::accept4(listener.fd, reinterpret_cast<sockaddr*>(&peer), &peerLength,
                                  SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -804,10 +902,10 @@ void Server::Impl::acceptReady() {
             }
             // Out of descriptors or memory: wait a little instead of spinning.
             log.error("accept failed: " + std::string(std::strerror(errno)));
-            home.loop.unwatch(listenFd);
-            home.loop.at(Clock::now() + std::chrono::milliseconds(100), [this, &home] {
-                if (listenFd >= 0) {
-                    home.loop.watch(listenFd, EPOLLIN, listener);
+            home.loop.unwatch(listener.fd);
+            home.loop.at(Clock::now() + std::chrono::milliseconds(100), [&home, &listener] {
+                if (listener.fd >= 0) {
+                    home.loop.watch(listener.fd, EPOLLIN, listener);
                 }
             });
             return;
@@ -835,18 +933,22 @@ void Server::Impl::acceptReady() {
             continue;
         }
         accepted++;
+        if (listener.webSocket) {
+            acceptedWebSocket++;
+        }
         open++;
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         auto& target = *workers[nextWorker++ % workers.size()];
         const auto id = ++nextId;
+        const bool ws = listener.webSocket;
         if (&target == &home) {
-            target.adopt(fd, id, std::move(address));
+            target.adopt(fd, id, std::move(address), ws);
         } else {
             // Every posted task runs, if need be after the loop's thread has ended, so the
             // descriptor is always taken over.
-            target.loop.post([&target, fd, id, address = std::move(address)]() mutable {
-                target.adopt(fd, id, std::move(address));
+            target.loop.post([&target, fd, id, ws, address = std::move(address)]() mutable {
+                target.adopt(fd, id, std::move(address), ws);
             });
         }
     }
@@ -854,10 +956,12 @@ void Server::Impl::acceptReady() {
 
 void Server::Impl::stopListening() {
     accepting = false;
-    if (listenFd >= 0) {
-        workers.front()->loop.unwatch(listenFd);
-        ::close(std::exchange(listenFd, -1));
+    for (auto* listener : {&tcp, &webSocket}) {
+        if (listener->fd >= 0) {
+            workers.front()->loop.unwatch(listener->fd);
+        }
     }
+    closeListeners();
 }
 
 void Server::Impl::fromConnection(Worker& origin, const std::string& channel,
@@ -897,7 +1001,10 @@ void Server::start() {
         for (auto& counters : impl_->counters) {
             impl_->workers.push_back(std::make_unique<Worker>(*impl_, counters));
         }
-        impl_->listen();
+        impl_->listen(impl_->tcp, s.listenAddress, s.listenPort);
+        if (!s.webSocketAddress.empty()) {
+            impl_->listen(impl_->webSocket, s.webSocketAddress, s.webSocketPort);
+        }
         if (!s.natsUrl.empty()) {
             impl_->bridge = std::make_unique<NatsBridge>(
                 s.natsUrl, s.natsLinger,
@@ -907,13 +1014,15 @@ void Server::start() {
                 impl_->log);
         }
     } catch (...) {
-        if (impl_->listenFd >= 0) {
-            ::close(std::exchange(impl_->listenFd, -1));
-        }
+        impl_->closeListeners();
         impl_->workers.clear();
         throw;
     }
-    impl_->workers.front()->loop.watch(impl_->listenFd, EPOLLIN, impl_->listener);
+    for (auto* listener : {&impl_->tcp, &impl_->webSocket}) {
+        if (listener->fd >= 0) {
+            impl_->workers.front()->loop.watch(listener->fd, EPOLLIN, *listener);
+        }
+    }
     for (auto& w : impl_->workers) {
         w->startChecking();
     }
@@ -922,10 +1031,13 @@ void Server::start() {
     }
     impl_->running = true;
     impl_->accepting = true;
-    impl_->log.info("listening on " + s.listenAddress + ":" +
-                    std::to_string(impl_->boundPort.load()) + " with " +
-                    std::to_string(impl_->workers.size()) + " thread(s)" +
-                    (s.natsUrl.empty() ? std::string() : ", bridged through " + s.natsUrl));
+    impl_->log.info(
+        "listening on " + s.listenAddress + ":" + std::to_string(impl_->tcp.port.load()) +
+        (s.webSocketAddress.empty() ? std::string()
+                                    : " and for WebSocket on " + s.webSocketAddress + ":" +
+                                          std::to_string(impl_->webSocket.port.load())) +
+        " with " + std::to_string(impl_->workers.size()) + " thread(s)" +
+        (s.natsUrl.empty() ? std::string() : ", bridged through " + s.natsUrl));
 }
 
 void Server::stopAccepting() {
@@ -963,12 +1075,17 @@ void Server::stop() {
 }
 
 std::uint16_t Server::port() const {
-    return impl_->boundPort.load();
+    return impl_->tcp.port.load();
+}
+
+std::uint16_t Server::webSocketPort() const {
+    return impl_->webSocket.port.load();
 }
 
 Stats Server::stats() const {
     Stats s;
     s.accepted = impl_->accepted.load();
+    s.acceptedWebSocket = impl_->acceptedWebSocket.load();
     s.refused = impl_->refused.load();
     s.refusedForAddress = impl_->refusedForAddress.load();
     s.open = impl_->open.load();

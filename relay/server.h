@@ -27,6 +27,7 @@ enum class CloseReason {
     Idle,
     FrameTimeout,
     OverBudget,
+    BadWebSocket, // a refused handshake, a protocol error, a message too large or not binary
     Stopping,
     Count,
 };
@@ -45,6 +46,7 @@ struct FrameTimes {
 
 struct Stats {
     std::uint64_t accepted = 0;
+    std::uint64_t acceptedWebSocket = 0; // of them, on the WebSocket port
     std::uint64_t refused = 0;           // over the connection limit
     std::uint64_t refusedForAddress = 0; // over the limit for one address
     std::uint64_t open = 0;
@@ -83,6 +85,8 @@ class Server {
     void stopAccepting();
     void stop();
     std::uint16_t port() const;
+    // The WebSocket port bound, 0 without one.
+    std::uint16_t webSocketPort() const;
     Stats stats() const;
 
     struct Impl;

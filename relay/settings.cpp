@@ -119,6 +119,11 @@ const std::vector<Option>& options() {
         addressOption("--listen", "address and TCP port to accept connections on",
                       &RelayServerSettings::listenAddress, &RelayServerSettings::listenPort,
                       nullptr),
+        addressOption("--websocket",
+                      "also accept WebSocket connections (browsers) on this address and port; "
+                      "binary messages carry what a TCP connection sends",
+                      &RelayServerSettings::webSocketAddress, &RelayServerSettings::webSocketPort,
+                      "off"),
         numberOption<unsigned>("--threads", "event loops, one per thread",
                                &RelayServerSettings::threads, 1, 256),
         numberOption<std::size_t>("--max-connections", "open connections at most; more are refused",

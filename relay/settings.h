@@ -16,6 +16,9 @@ namespace tov::relay {
 struct RelayServerSettings {
     std::string listenAddress = "0.0.0.0";
     std::uint16_t listenPort = 1337; // 0 picks a free port (tests)
+    // Empty: no WebSocket port. Browsers reach the relay there (the web build's default: 1338).
+    std::string webSocketAddress;
+    std::uint16_t webSocketPort = 0;
     unsigned threads = 1;
     std::size_t maxConnections = 10000;
     // Players behind one shared address (a household, an office, a campus) stay well under it;
@@ -42,6 +45,10 @@ struct RelayServerSettings {
     std::uint16_t metricsPort = 0;
 
     bool operator==(const RelayServerSettings&) const = default;
+
+    // A WebSocket message carries one frame, or a few small ones: room for the markers and a
+    // subscription beside the largest frame.
+    std::size_t maxWebSocketMessageBytes() const { return input.maxFrameBytes + 1024; }
 };
 
 struct ShowHelp {};

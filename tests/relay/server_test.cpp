@@ -2,7 +2,7 @@
 // connection closed, the reason logged and everyone else unaffected.
 
 #include "framecodec/framecodec.h"
-#include "tests/relay/support.h"
+#include "tests/relay/websocket_client.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ std::string numbered(int n) {
 }
 
 // A pair on one channel still exchanges frames both ways.
-void expectPairWorks(std::uint16_t port, RawClient& a, RawClient& b) {
+void expectPairWorks(std::uint16_t port, StreamClient& a, StreamClient& b) {
     const auto ping = frame::messageFrame(R"({"action":"kA"})");
     a.send(ping);
     EXPECT_EQ(b.readExactly(ping.size()), ping) << "port " << port;
@@ -220,10 +220,12 @@ void PrintTo(const LimitCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class RelayLimit : public ::testing::TestWithParam<LimitCase> {};
+// Each limit holds the same for an offender over TCP and over WebSocket (the offence inside a
+// binary message), and a WebSocket offender is told why with a close frame.
+class RelayLimit : public ::testing::TestWithParam<std::tuple<LimitCase, Transport>> {};
 
 TEST_P(RelayLimit, TheOffenderIsClosedWithItsReasonLoggedAndOthersCarryOn) {
-    const auto& c = GetParam();
+    const auto& [c, transport] = GetParam();
     RelayServerSettings settings;
     c.tighten(settings);
     LocalRelay relay(settings);
@@ -231,12 +233,17 @@ TEST_P(RelayLimit, TheOffenderIsClosedWithItsReasonLoggedAndOthersCarryOn) {
     auto b = subscriber(relay.port(), "room");
     ASSERT_TRUE(subscribedAtLeast(relay, 2));
 
-    RawClient offender(relay.port());
+    auto offender = connectOver(transport, relay);
     if (c.subscribeFirst) {
-        offender.send(frame::subscriptionFrame("room"));
+        offender->send(frame::subscriptionFrame("room"));
     }
-    offender.send(c.offence);
-    EXPECT_TRUE(offender.closedByPeer());
+    if (!c.offence.empty()) {
+        offender->send(c.offence);
+    }
+    EXPECT_TRUE(offender->closedByPeer());
+    if (const auto* ws = dynamic_cast<const WsClient*>(offender.get())) {
+        EXPECT_EQ(ws->closeCode(), 1008) << "policy violation";
+    }
     EXPECT_TRUE(eventually([&] { return relay.stats().closedFor(c.reason) == 1; }));
     EXPECT_TRUE(relay.log.contains(describe(c.reason))) << c.name;
     for (const auto& line : relay.log.lines()) {
@@ -248,26 +255,33 @@ TEST_P(RelayLimit, TheOffenderIsClosedWithItsReasonLoggedAndOthersCarryOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Defences, RelayLimit,
-    ::testing::Values(
-        LimitCase{"ChannelNameTooLong", [](RelayServerSettings& s) { s.input.maxChannelName = 8; },
-                  frame::subscriptionFrame("SECRET-123"), false, CloseReason::ChannelNameTooLong},
-        LimitCase{"ChannelNameNotPrintable", [](RelayServerSettings&) {},
-                  frame::subscriptionFrame(std::string("SECRET\0x", 8)), false,
-                  CloseReason::ChannelNameNotPrintable},
-        LimitCase{"FrameTooLarge", [](RelayServerSettings& s) { s.input.maxFrameBytes = 64; },
-                  frame::messageFrame(R"({"SECRET":")" + std::string(60, 'x') + "\"}"), true,
-                  CloseReason::FrameTooLarge},
-        LimitCase{"JunkOutsideFrames", [](RelayServerSettings& s) { s.input.maxJunkBytes = 100; },
-                  "SECRET" + std::string(200, '#'), true, CloseReason::TooMuchJunk},
-        LimitCase{
-            "NoSubscriptionInTime",
-            [](RelayServerSettings& s) { s.subscribeTimeout = std::chrono::milliseconds(100); }, "",
-            false, CloseReason::SubscribeTimeout},
-        LimitCase{"UnfinishedFrame",
-                  [](RelayServerSettings& s) { s.frameTimeout = std::chrono::milliseconds(100); },
-                  std::string(frame::messageStart) + R"({"SECRET":")" + std::string(1000, 'x'),
-                  true, CloseReason::FrameTimeout}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            LimitCase{
+                "ChannelNameTooLong", [](RelayServerSettings& s) { s.input.maxChannelName = 8; },
+                frame::subscriptionFrame("SECRET-123"), false, CloseReason::ChannelNameTooLong},
+            LimitCase{"ChannelNameNotPrintable", [](RelayServerSettings&) {},
+                      frame::subscriptionFrame(std::string("SECRET\0x", 8)), false,
+                      CloseReason::ChannelNameNotPrintable},
+            LimitCase{"FrameTooLarge", [](RelayServerSettings& s) { s.input.maxFrameBytes = 64; },
+                      frame::messageFrame(R"({"SECRET":")" + std::string(60, 'x') + "\"}"), true,
+                      CloseReason::FrameTooLarge},
+            LimitCase{"JunkOutsideFrames",
+                      [](RelayServerSettings& s) { s.input.maxJunkBytes = 100; },
+                      "SECRET" + std::string(200, '#'), true, CloseReason::TooMuchJunk},
+            LimitCase{
+                "NoSubscriptionInTime",
+                [](RelayServerSettings& s) { s.subscribeTimeout = std::chrono::milliseconds(100); },
+                "", false, CloseReason::SubscribeTimeout},
+            LimitCase{
+                "UnfinishedFrame",
+                [](RelayServerSettings& s) { s.frameTimeout = std::chrono::milliseconds(100); },
+                std::string(frame::messageStart) + R"({"SECRET":")" + std::string(1000, 'x'), true,
+                CloseReason::FrameTimeout}),
+        ::testing::Values(Transport::Tcp, Transport::WebSocket)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + toString(std::get<1>(info.param));
+    });
 
 TEST(RelayServer, ASubscriptionInTimeIsNotClosedByTheTimer) {
     RelayServerSettings settings;
@@ -336,13 +350,20 @@ INSTANTIATE_TEST_SUITE_P(
                               true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RelayServer, ASilentSubscriberIsClosedWhileThoseThatKeepTalkingStay) {
+// The limits a reader meets, for a reader over TCP and over WebSocket.
+class RelayReaderLimit : public ::testing::TestWithParam<Transport> {};
+
+INSTANTIATE_TEST_SUITE_P(Transports, RelayReaderLimit,
+                         ::testing::Values(Transport::Tcp, Transport::WebSocket),
+                         [](const auto& info) { return toString(info.param); });
+
+TEST_P(RelayReaderLimit, ASilentSubscriberIsClosedWhileThoseThatKeepTalkingStay) {
     RelayServerSettings settings;
     settings.idleTimeout = std::chrono::milliseconds(200);
     LocalRelay relay(settings);
     auto a = subscriber(relay.port(), "room");
     auto b = subscriber(relay.port(), "room");
-    auto silent = subscriber(relay.port(), "quiet");
+    auto silent = subscriberOver(GetParam(), relay, "quiet");
     ASSERT_TRUE(subscribedAtLeast(relay, 3));
 
     // Keep-alives well inside the limit, for several times its length.
@@ -352,7 +373,7 @@ TEST(RelayServer, ASilentSubscriberIsClosedWhileThoseThatKeepTalkingStay) {
         b.send(keepAlive);
         std::this_thread::sleep_for(50ms);
     }
-    EXPECT_TRUE(silent.closedByPeer(1s));
+    EXPECT_TRUE(silent->closedByPeer(1s));
     EXPECT_EQ(relay.stats().closedFor(CloseReason::Idle), 1u);
     EXPECT_TRUE(relay.log.contains(describe(CloseReason::Idle)));
     EXPECT_EQ(a.readExactly(16 * keepAlive.size()).size(), 16 * keepAlive.size());
@@ -390,14 +411,13 @@ TEST(RelayServer, TheFrameTimeCountsFromEachFramesStartNotFromTheFirstByteHeld) 
     expectPairWorks(relay.port(), busy, partner);
 }
 
-TEST(RelayServer, ASubscriberThatDoesNotReadIsClosedWhileItsPartnerGetsEverything) {
+TEST_P(RelayReaderLimit, ASubscriberThatDoesNotReadIsClosedWhileItsPartnerGetsEverything) {
     RelayServerSettings settings;
     settings.maxQueueBytes = 16 * 1024;
     LocalRelay relay(settings);
     auto sender = subscriber(relay.port(), "room");
-    RawClient slow(relay.port());
-    slow.setReceiveBuffer(4096);
-    slow.send(frame::subscriptionFrame("room"));
+    auto slow = connectOver(GetParam(), relay, 4096);
+    slow->send(frame::subscriptionFrame("room"));
     auto partner = subscriber(relay.port(), "room");
     ASSERT_TRUE(subscribedAtLeast(relay, 3));
 

@@ -32,6 +32,8 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds lim
 LocalRelay::LocalRelay(RelayServerSettings settings, std::uint16_t port) {
     settings.listenAddress = "127.0.0.1";
     settings.listenPort = port;
+    settings.webSocketAddress = "127.0.0.1";
+    settings.webSocketPort = 0;
     server_ = std::make_unique<Server>(std::move(settings), log.sink());
     server_->start();
 }

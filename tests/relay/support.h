@@ -22,11 +22,13 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds lim
 
 using testkit::CapturedLog;
 
-// A relay on 127.0.0.1 and a free port, or on `port` when one is given (a restarted relay).
+// A relay on 127.0.0.1 and a free port, or on `port` when one is given (a restarted relay),
+// with a WebSocket port of its own beside it.
 class LocalRelay {
   public:
     explicit LocalRelay(RelayServerSettings settings = {}, std::uint16_t port = 0);
     std::uint16_t port() const { return server_->port(); }
+    std::uint16_t webSocketPort() const { return server_->webSocketPort(); }
     Stats stats() const { return server_->stats(); }
     Server& get() { return *server_; }
     CapturedLog log;
@@ -35,22 +37,33 @@ class LocalRelay {
     std::unique_ptr<Server> server_;
 };
 
+// A connection that speaks the relay's byte stream, straight over TCP or inside WebSocket
+// binary messages.
+class StreamClient {
+  public:
+    virtual ~StreamClient() = default;
+    virtual void send(const std::string& bytes) = 0;
+    // Reads until `bytes` are in, the peer closes, or the deadline passes; returns what came.
+    virtual std::string readExactly(std::size_t bytes, std::chrono::milliseconds limit = 5s) = 0;
+    // Everything that arrives within `limit`.
+    virtual std::string readFor(std::chrono::milliseconds limit) = 0;
+    // True when the peer closes (or resets) the connection within `limit`.
+    virtual bool closedByPeer(std::chrono::milliseconds limit = 5s) = 0;
+};
+
 // A blocking TCP connection driven byte by byte.
-class RawClient {
+class RawClient : public StreamClient {
   public:
     // A receive buffer set here, before connecting, is what the window the peer sees fits: a
     // smaller one set later makes the kernel drop what the peer already sent. `from` is a local
     // address to connect from (any of 127.0.0.0/8 on Linux).
     explicit RawClient(std::uint16_t port, int receiveBuffer = 0, const char* from = nullptr);
     RawClient(RawClient&& other) noexcept;
-    ~RawClient();
-    void send(const std::string& bytes);
-    // Reads until `bytes` are in, the peer closes, or the deadline passes; returns what came.
-    std::string readExactly(std::size_t bytes, std::chrono::milliseconds limit = 5s);
-    // Everything that arrives within `limit`.
-    std::string readFor(std::chrono::milliseconds limit);
-    // True when the peer closes (or resets) the connection within `limit`.
-    bool closedByPeer(std::chrono::milliseconds limit = 5s);
+    ~RawClient() override;
+    void send(const std::string& bytes) override;
+    std::string readExactly(std::size_t bytes, std::chrono::milliseconds limit = 5s) override;
+    std::string readFor(std::chrono::milliseconds limit) override;
+    bool closedByPeer(std::chrono::milliseconds limit = 5s) override;
     void setReceiveBuffer(int bytes);
     int fd() const { return sock_; }
 
