@@ -14,6 +14,8 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
 #endif
 
 #include <ctime>
@@ -145,6 +147,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tovInspect() {
     }
     shown = state.dump();
     return shown.c_str();
+}
+
+// One automation command on the page's game, answered as JSON: what is shown, the shared
+// cache, the records. The browser's frames move the clock, so commands that would are refused.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tovCommand(const char* line) {
+    static std::string answer;
+    static std::optional<Driver> driver;
+    std::string verb;
+    std::istringstream(line) >> verb;
+    nlohmann::json out;
+    if (!pageGame) {
+        out = {{"error", "the game has not started"}};
+    } else if (verb == "advance" || verb == "wait-scene" || verb == "replay") {
+        out = {{"error", verb + " moves the clock, which the browser's frames do here"}};
+    } else {
+        if (!driver)
+            driver.emplace(*pageGame);
+        out = driver->execute(line);
+    }
+    answer = out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return answer.c_str();
 }
 #endif
 

@@ -74,7 +74,7 @@ struct PendingLookup {
 };
 
 std::vector<SocketAddress> lookUp(const std::string& host, int port, NameLookup nameLookup,
-                                  Clock::time_point deadline) {
+                                  [[maybe_unused]] Clock::time_point deadline) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -89,6 +89,15 @@ std::vector<SocketAddress> lookUp(const std::string& host, int port, NameLookup 
         return addresses;
     }
     hints.ai_flags &= ~AI_NUMERICHOST;
+#ifdef __EMSCRIPTEN__
+    // The page has no threads, and needs none: its lookup answers at once from a table of its
+    // own, and the browser looks the name up when it opens the WebSocket.
+    if (nameLookup(host.c_str(), service.c_str(), &hints, &found) != 0)
+        return {};
+    auto addresses = addressesOf(found);
+    ::freeaddrinfo(found);
+    return addresses;
+#else
     auto pending = std::make_shared<PendingLookup>();
     try {
         std::thread([pending, host, service, hints, nameLookup] {
@@ -110,28 +119,12 @@ std::vector<SocketAddress> lookUp(const std::string& host, int port, NameLookup 
     if (!pending->finished.wait_until(lock, deadline, [&] { return pending->done; }))
         return {};
     return std::move(pending->addresses);
+#endif
 }
 
-// A non-blocking connect to each address in turn until one is established or the deadline
-// passes; the connected socket (non-blocking), or -1.
-int connectBefore(const std::vector<SocketAddress>& addresses, Clock::time_point deadline) {
-    for (const auto& a : addresses) {
-        if (Clock::now() >= deadline)
-            break;
-        const int fd = ::socket(a.family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd < 0)
-            continue;
-        const int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&a.address), a.length);
-        // EINTR leaves the connect going on in the background, as EINPROGRESS does.
-        if (rc == 0 || ((errno == EINPROGRESS || errno == EINTR) && waitWritable(fd, deadline))) {
-            int error = 0;
-            socklen_t length = sizeof error;
-            if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0)
-                return fd;
-        }
-        ::close(fd);
-    }
-    return -1;
+int millisecondsUntil(Clock::time_point t) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(t - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, 60'000));
 }
 
 bool isUsable(const RelayAddress& a) {
@@ -173,6 +166,95 @@ std::optional<RelayAddress> parseAddress(std::string_view entry, std::string& er
 
 } // namespace
 
+// The servers in turn, from the first one given, each within connectLimit for its name lookup
+// and its connects together, and its addresses one after the other. It waits only as long as
+// it is told, so the same connect runs at once (the desktop) or across polls (the browser).
+class RelayLink::Connector {
+  public:
+    enum class Outcome { Connected, InProgress, Failed };
+
+    Connector(const std::vector<RelayAddress>& servers, std::size_t first, NameLookup nameLookup)
+        : servers_(servers), first_(first), nameLookup_(nameLookup) {}
+    ~Connector() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Connector(const Connector&) = delete;
+    Connector& operator=(const Connector&) = delete;
+
+    // Goes on until a connection is established (take() has it), every server has failed, or
+    // `until` has passed.
+    Outcome advance(Clock::time_point until) {
+        for (;;) {
+            while (fd_ < 0) {
+                if (nextAddress_ < addresses_.size() && Clock::now() < deadline_) {
+                    if (startConnect(addresses_[nextAddress_++]))
+                        return Outcome::Connected;
+                } else if (!nextServer()) {
+                    return Outcome::Failed;
+                }
+            }
+            pollfd p{fd_, POLLOUT, 0};
+            const int rc = ::poll(&p, 1, millisecondsUntil(std::min(until, deadline_)));
+            if (rc < 0 && errno == EINTR)
+                continue;
+            if (rc > 0) {
+                int error = 0;
+                socklen_t length = sizeof error;
+                if ((p.revents & POLLOUT) != 0 &&
+                    ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0)
+                    return Outcome::Connected;
+                giveUpSocket(); // refused: the next address
+            } else if (Clock::now() >= deadline_) {
+                giveUpSocket();
+                nextAddress_ = addresses_.size(); // this server is out of time
+            } else if (Clock::now() >= until) {
+                return Outcome::InProgress;
+            }
+        }
+    }
+
+    int take() { return std::exchange(fd_, -1); }
+    std::size_t server() const { return server_; }
+
+  private:
+    bool nextServer() {
+        if (tried_ == servers_.size())
+            return false;
+        server_ = (first_ + tried_++) % servers_.size();
+        deadline_ = Clock::now() + connectLimit;
+        addresses_ = lookUp(servers_[server_].host, servers_[server_].port, nameLookup_, deadline_);
+        nextAddress_ = 0;
+        return true;
+    }
+
+    // A non-blocking connect; true when it was established at once.
+    bool startConnect(const SocketAddress& a) {
+        fd_ = ::socket(a.family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd_ < 0)
+            return false;
+        if (::connect(fd_, reinterpret_cast<const sockaddr*>(&a.address), a.length) == 0)
+            return true;
+        // EINTR leaves the connect going on in the background, as EINPROGRESS does; in the
+        // browser it always answers EINPROGRESS while its WebSocket opens.
+        if (errno != EINPROGRESS && errno != EINTR)
+            giveUpSocket();
+        return false;
+    }
+
+    void giveUpSocket() { ::close(std::exchange(fd_, -1)); }
+
+    const std::vector<RelayAddress>& servers_;
+    const std::size_t first_;
+    const NameLookup nameLookup_;
+    std::size_t tried_ = 0;
+    std::size_t server_ = 0;
+    Clock::time_point deadline_;
+    std::vector<SocketAddress> addresses_;
+    std::size_t nextAddress_ = 0;
+    int fd_ = -1;
+};
+
 std::optional<std::vector<RelayAddress>> parseRelayList(std::string_view list, std::string& error) {
     std::vector<RelayAddress> out;
     for (std::size_t start = 0;;) {
@@ -196,12 +278,12 @@ std::unique_ptr<RelayLink> RelayLink::create(RelayClientSettings settings) {
     if (settings.servers.empty() || !usable || settings.nameLookup == nullptr) {
         return nullptr;
     }
-    return std::unique_ptr<RelayLink>(
-        new RelayLink(std::move(settings.servers), settings.nameLookup));
+    return std::unique_ptr<RelayLink>(new RelayLink(std::move(settings)));
 }
 
-RelayLink::RelayLink(std::vector<RelayAddress> servers, NameLookup nameLookup)
-    : servers(std::move(servers)), nameLookup(nameLookup) {}
+RelayLink::RelayLink(RelayClientSettings settings)
+    : servers(std::move(settings.servers)), nameLookup(settings.nameLookup),
+      connectsInBackground(settings.connectInBackground) {}
 
 RelayLink::~RelayLink() {
     closeSocket();
@@ -215,42 +297,46 @@ void RelayLink::closeSocket() {
     peerClosed = false;
 }
 
-bool RelayLink::connectSocket() {
-    int fd = -1;
-    for (std::size_t tried = 0; tried < servers.size() && fd < 0; ++tried) {
-        const std::size_t i = (lastAnswered + tried) % servers.size();
-        const auto deadline = Clock::now() + connectLimit;
-        fd =
-            connectBefore(lookUp(servers[i].host, servers[i].port, nameLookup, deadline), deadline);
-        if (fd >= 0)
-            lastAnswered = i;
+RelayLink::Connecting RelayLink::finishConnecting(Clock::time_point until) {
+    switch (connector->advance(until)) {
+    case Connector::Outcome::InProgress:
+        return Connecting::InProgress;
+    case Connector::Outcome::Failed:
+        connector.reset();
+        waiting.clear();
+        closeSocket();
+        return Connecting::Failed;
+    case Connector::Outcome::Connected:
+        break;
     }
-    if (fd < 0) {
-        return false;
-    }
+    lastAnswered = connector->server();
+    const int fd = connector->take();
+    connector.reset();
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     closeSocket();
     sock = fd;
-    return true;
+    // The connection was reported writable when it was established; the outcome is not
+    // examined, a closed connection is noticed by the next publish.
+    sendWhole(std::exchange(waiting, std::string()));
+    return Connecting::Done;
 }
 
 bool RelayLink::subscribe(std::optional<std::string> newChannel, Callback newCallback) {
     channel = newChannel ? std::move(*newChannel) : std::string(defaultChannel);
     callback = std::make_shared<const Callback>(
         newCallback ? std::move(newCallback) : Callback([](const nlohmann::json&) {}));
-    if (!connectSocket()) {
-        closeSocket();
-        return false;
-    }
-    // The connection was reported writable when it was established; the outcome of this send
-    // is not examined, a closed connection is noticed by the next publish.
-    const auto frame = frame::subscriptionFrame(*channel);
-    [[maybe_unused]] const auto sent = ::send(sock, frame.data(), frame.size(), MSG_NOSIGNAL);
-    return true;
+    connector = std::make_unique<Connector>(servers, lastAnswered, nameLookup);
+    waiting = frame::subscriptionFrame(*channel);
+    if (!connectsInBackground)
+        return finishConnecting(Clock::time_point::max()) == Connecting::Done;
+    closeSocket();
+    return finishConnecting(Clock::now()) != Connecting::Failed;
 }
 
 void RelayLink::unsubscribe() {
+    connector.reset();
+    waiting.clear();
     closeSocket();
     buffer.clear();
 }
@@ -279,13 +365,31 @@ bool RelayLink::peerHasClosed() {
 }
 
 bool RelayLink::publish(const nlohmann::json& message) {
+    // Text that is not UTF-8 is sent with replacement characters instead of throwing.
+    const auto frame =
+        frame::messageFrame(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    if (connector) {
+        waiting += frame;
+        return true;
+    }
     if (sock < 0 || peerHasClosed()) {
         reconnect();
         return false;
     }
-    // Text that is not UTF-8 is sent with replacement characters instead of throwing.
-    const auto frame =
-        frame::messageFrame(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    switch (sendWhole(frame)) {
+    case Sent::Whole:
+        return true;
+    case Sent::Closed:
+        reconnect();
+        return false;
+    case Sent::Nothing:
+    case Sent::GivenUp:
+        break;
+    }
+    return false;
+}
+
+RelayLink::Sent RelayLink::sendWhole(std::string_view frame) {
     std::size_t sentSoFar = 0;
     while (sentSoFar < frame.size()) {
         const auto n =
@@ -298,21 +402,20 @@ bool RelayLink::publish(const nlohmann::json& message) {
             continue;
         }
         if (isClosedError(errno)) {
-            reconnect();
-            return false;
+            return Sent::Closed;
         }
         if (sentSoFar == 0) {
             // Nothing went out (the connection cannot take data now): the message is lost.
-            return false;
+            return Sent::Nothing;
         }
         // Part of the frame is on the wire. Finish it rather than leave a cut frame that would
         // swallow the next message; a connection that cannot take the rest is given up.
         if (!waitWritable(sock, Clock::now() + partialSendLimit)) {
             closeSocket();
-            return false;
+            return Sent::GivenUp;
         }
     }
-    return true;
+    return Sent::Whole;
 }
 
 bool RelayLink::readAvailable() {
@@ -365,6 +468,9 @@ void RelayLink::deliverFrames() {
 }
 
 void RelayLink::enterFrame() {
+    if (connector && finishConnecting(Clock::now()) != Connecting::Done) {
+        return;
+    }
     if (sock < 0) {
         return;
     }

@@ -45,6 +45,15 @@ struct RelayClientSettings {
     std::vector<RelayAddress> servers;
     // Replaced only by tests that need a resolver that does not answer.
     NameLookup nameLookup = ::getaddrinfo;
+    // Off: subscribe waits for the connection (within connectLimit for each server). On: it
+    // answers at once and the polls finish the connection within the same limits, while what is
+    // published waits for it. The browser's only way: its socket opens a WebSocket, which
+    // opens only once the page has returned to the browser between two frames.
+#ifdef __EMSCRIPTEN__
+    bool connectInBackground = true;
+#else
+    bool connectInBackground = false;
+#endif
 };
 
 // How long subscribe may take to look one server's name up and connect to it, together. A
@@ -72,26 +81,38 @@ class RelayLink {
     // Tries the servers in turn, from the one that answered last, each for at most
     // connectLimit; true when a connection was opened and the subscription frame handed to it.
     // The new connection replaces the old one; the buffer stays. On failure the old connection
-    // is closed too.
+    // is closed too. Connecting in the background, the old connection is closed at once and
+    // true means the connection is being made (false: no server could even be tried).
     bool subscribe(std::optional<std::string> channel = std::nullopt, Callback callback = {});
     // Closes the connection and empties the buffer; channel and callback are remembered.
     void unsubscribe();
     // subscribe() again with the remembered channel and callback; false when never subscribed.
     bool reconnect();
-    // True when the whole frame was handed to the connection. Without a connection, or when the
-    // server closed it, the client subscribes again and the message is lost.
+    // True when the whole frame was handed to the connection, or waits for the one being made
+    // in the background. Without a connection, or when the server closed it, the client
+    // subscribes again and the message is lost.
     bool publish(const nlohmann::json& message);
-    // The per-frame poll: reads what has arrived and delivers every complete frame.
+    // The per-frame poll: goes on with a connection being made, then reads what has arrived
+    // and delivers every complete frame.
     void enterFrame();
 
     const std::string& bufferText() const { return buffer; }
     const std::optional<std::string>& channelName() const { return channel; }
+    // Established (not while it is being made).
     bool connected() const { return sock >= 0; }
 
   private:
-    RelayLink(std::vector<RelayAddress> servers, NameLookup nameLookup);
+    class Connector;
+    enum class Connecting { Done, InProgress, Failed };
+    enum class Sent { Whole, Nothing, Closed, GivenUp };
 
-    bool connectSocket();
+    explicit RelayLink(RelayClientSettings settings);
+
+    // Goes on with the connection being made until `until`; once made, it replaces the old one
+    // and what waited is sent.
+    Connecting finishConnecting(std::chrono::steady_clock::time_point until);
+    // Sends all of `frame`, waiting for room once part of it is out.
+    Sent sendWhole(std::string_view frame);
     void closeSocket();
     // Reads what the connection has; false when the peer has closed it.
     bool readAvailable();
@@ -109,6 +130,9 @@ class RelayLink {
     // Text read outside a poll (while noticing a closed connection) waits for the next poll.
     bool undelivered = false;
     NameLookup nameLookup;
+    bool connectsInBackground;
+    std::unique_ptr<Connector> connector; // while a connection is being made
+    std::string waiting;                  // frames for it: the subscription, then what came
 };
 
 } // namespace tov::relaylink

@@ -386,6 +386,53 @@ TEST(RelayLinkUnanswered, SubscribeGivesUpAtTheLimitAsIfRefused) {
     }
 }
 
+// In the background (the browser's way) subscribe answers at once; a server that does not
+// answer costs the polls the same limit before the next is tried, and what was published
+// meanwhile follows the subscription, in order, once the connection is made.
+TEST(RelayLinkInTheBackground, WhatIsPublishedWhileConnectingGoesOutOnceConnected) {
+    FullListener full;
+    ScriptedServer script;
+    Inbox inbox;
+    auto link =
+        RelayLink::create({.servers = {{"127.0.0.1", full.port()}, {"127.0.0.1", script.port()}},
+                           .connectInBackground = true});
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(link->subscribe("room", inbox.callback()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms) << "no waiting in subscribe";
+    EXPECT_FALSE(link->connected());
+    EXPECT_TRUE(link->publish({{"n", 1}}));
+    EXPECT_TRUE(link->publish({{"n", 2}}));
+
+    ASSERT_TRUE(pollUntil(
+        *link, inbox, [&] { return link->connected(); }, connectLimit + 2s));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, connectLimit - 50ms);
+    const int fd = script.accept();
+    ASSERT_GE(fd, 0);
+    const auto expected =
+        frame::subscriptionFrame("room") + frameOf({{"n", 1}}) + frameOf({{"n", 2}});
+    EXPECT_EQ(readExactly(fd, expected.size()), expected);
+    sendAll(fd, frameOf({{"back", 1}}));
+    EXPECT_TRUE(pollUntil(*link, inbox, [&] { return inbox.messages.size() == 1; }));
+    ::close(fd);
+}
+
+TEST(RelayLinkInTheBackground, NoServerAnsweringLeavesItUnconnectedAndUnsubscribeStopsTrying) {
+    FullListener full;
+    Inbox inbox;
+    const RelayClientSettings settings{.servers = {{"127.0.0.1", full.port()}},
+                                       .connectInBackground = true};
+    auto link = RelayLink::create(settings);
+    ASSERT_TRUE(link->subscribe("room"));
+    pollFor(*link, inbox, connectLimit + 500ms);
+    EXPECT_FALSE(link->connected());
+    EXPECT_FALSE(link->publish({{"n", 1}})) << "given up: the message is lost";
+
+    auto cancelled = RelayLink::create(settings);
+    ASSERT_TRUE(cancelled->subscribe("room"));
+    cancelled->unsubscribe();
+    EXPECT_FALSE(cancelled->publish({{"n", 1}})) << "no longer kept for a connection being made";
+}
+
 // A name goes through the resolver; a numeric address and a name both reach the relay.
 TEST_F(RelayLinkOnRelay, ANameIsLookedUpAndANumericAddressIsTakenAsItIs) {
     for (const char* host : {"localhost", "127.0.0.1"}) {

@@ -3,61 +3,13 @@
 // condition the page sets rather than for a fixed time.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
-const contentTypes = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.mjs': 'text/javascript; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.json': 'application/json',
-  '.png': 'image/png',
-  '.wav': 'audio/wav',
-  '.ogg': 'audio/ogg',
-  '.data': 'application/octet-stream',
-};
+import { serveFolder } from './serve_folder.mjs';
 
-// Serves the files under root on 127.0.0.1 (a free port); resolves to { url, close }.
-export function serveFolder(root) {
-  const base = path.resolve(root);
-  const server = http.createServer((request, response) => {
-    let file;
-    try {
-      const pathname = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-      file = path.join(base, path.normalize(pathname === '/' ? '/index.html' : pathname));
-    } catch {
-      response.writeHead(400).end();
-      return;
-    }
-    if (file !== base && !file.startsWith(base + path.sep)) {
-      response.writeHead(403).end();
-      return;
-    }
-    fs.readFile(file, (error, body) => {
-      if (error) {
-        response.writeHead(404).end();
-        return;
-      }
-      response.writeHead(200, {
-        'Content-Type': contentTypes[path.extname(file)] ?? 'application/octet-stream',
-        'Cache-Control': 'no-store',
-      });
-      response.end(body);
-    });
-  });
-  return new Promise((resolve, reject) => {
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      resolve({
-        url: `http://127.0.0.1:${server.address().port}`,
-        close: () => new Promise((done) => server.close(done)),
-      });
-    });
-  });
-}
+export { serveFolder };
 
 // The browser named by TOV_CHROMIUM, else the first chromium on PATH.
 export function findChromium() {

@@ -1,0 +1,54 @@
+// The game in a page, as the browser checks see it: the automation's commands through the
+// page's tovCommand (what is shown, the cache, the records), and taps as real mouse clicks on
+// the canvas where the named object is drawn.
+
+// Resolves after `ms`.
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Polls `condition` (async) every `every` ms until it answers something truthy, which it
+// resolves to; rejects with `what` after `timeout` ms.
+export async function waitFor(condition, what, timeout = 30000, every = 50) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const value = await condition();
+    if (value) return value;
+    if (Date.now() > until) throw new Error(`timed out after ${timeout} ms waiting for ${what}`);
+    await sleep(every);
+  }
+}
+
+// One automation command on the page's game; its JSON answer ({} before the game runs).
+export async function command(page, line) {
+  return page.evaluate((text) => {
+    if (typeof Module === 'undefined' || !Module.calledRun) return {};
+    return JSON.parse(Module.ccall('tovCommand', 'string', ['string'], [text]));
+  }, line);
+}
+
+// Where a point of the 480x320 stage is on the page: the stage fills the canvas as large as it
+// fits, centred (letterboxed).
+async function pageAt(page, x, y) {
+  return page.evaluate(
+    (stageX, stageY) => {
+      const r = document.getElementById('canvas').getBoundingClientRect();
+      const scale = Math.min(r.width / 480, r.height / 320);
+      return {
+        x: r.left + (r.width - 480 * scale) / 2 + stageX * scale,
+        y: r.top + (r.height - 320 * scale) / 2 + stageY * scale,
+      };
+    },
+    x,
+    y,
+  );
+}
+
+// Clicks the centre of the named visible object that takes taps; false when there is none.
+export async function tapObject(page, name) {
+  const { objects = [] } = await command(page, 'objects');
+  const shown = objects.filter((o) => o.name === name && o.tap);
+  if (shown.length === 0) return false;
+  const target = shown[shown.length - 1]; // the front-most
+  const at = await pageAt(page, target.x, target.y);
+  await page.mouse.click(at.x, at.y);
+  return true;
+}
