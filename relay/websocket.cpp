@@ -23,7 +23,9 @@ struct WebSocketSide::Library {
     std::shared_ptr<WsConnection> connection;
 };
 
-WebSocketSide::WebSocketSide(std::size_t maxMessageBytes) : library_(std::make_unique<Library>()) {
+WebSocketSide::WebSocketSide(std::size_t maxMessageBytes)
+    : library_(std::make_unique<Library>()),
+      maxPending_(maxMessageBytes + kMaxClientFrameOverhead) {
     auto& c = library_->connection;
     c = std::make_shared<WsConnection>(true, "", library_->log, library_->log, library_->rng);
     c->set_handle(std::weak_ptr<WsConnection>(c));
@@ -42,8 +44,14 @@ WebSocketSide::WebSocketSide(std::size_t maxMessageBytes) : library_(std::make_u
         }
         return true;
     });
+    // A ping or a pong ends a frame too (the library answers pings itself).
+    c->set_ping_handler([this](websocketpp::connection_hdl, std::string) {
+        frameEnded_ = true;
+        return true;
+    });
+    c->set_pong_handler([this](websocketpp::connection_hdl, std::string) { frameEnded_ = true; });
     c->set_message_handler([this](websocketpp::connection_hdl, WsConnection::message_ptr m) {
-        messageEnded_ = true;
+        frameEnded_ = true;
         if (m->get_opcode() != websocketpp::frame::opcode::binary) {
             std::error_code ignored;
             library_->connection->close(websocketpp::close::status::unsupported_data, "", ignored);
@@ -64,7 +72,7 @@ WebSocketSide::~WebSocketSide() = default;
 
 void WebSocketSide::feed(std::string_view bytes, Events& events) {
     events_ = &events;
-    messageEnded_ = false;
+    frameEnded_ = false;
     const bool wasOpen = open();
     const auto size = bytes.size();
     auto& c = *library_->connection;
@@ -75,8 +83,9 @@ void WebSocketSide::feed(std::string_view bytes, Events& events) {
         }
         bytes.remove_prefix(taken);
     }
-    // What came after the last whole message in this read is not counted: a bound, not a tally.
-    pending_ = messageEnded_ || (open() && !wasOpen) ? 0 : pending_ + size;
+    // What came after the last whole frame in this read is not counted, and a message cut into
+    // many frames counts no more than the largest message: a bound, not a tally.
+    pending_ = frameEnded_ || (open() && !wasOpen) ? 0 : std::min(pending_ + size, maxPending_);
     events_ = nullptr;
 }
 

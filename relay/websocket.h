@@ -46,18 +46,22 @@ class WebSocketSide {
     // with a close frame), or the peer's close. What onWire got is its last word.
     bool ended() const;
     bool peerClosed() const;
-    // Bytes read since the last whole message: a message, or the handshake, still coming in.
+    // Bytes read since the last whole frame, at most a message and its header: a message, or
+    // the handshake, still coming in.
     std::size_t pending() const { return pending_; }
 
     // The most the header of a frame the relay sends adds to what it carries.
     static constexpr std::size_t kMaxFrameOverhead = 10;
+    // And of one a client sends (masked).
+    static constexpr std::size_t kMaxClientFrameOverhead = 14;
 
   private:
     struct Library;
     std::unique_ptr<Library> library_;
     Events* events_ = nullptr; // during a call that may report
     std::size_t pending_ = 0;
-    bool messageEnded_ = false; // in the bytes being fed
+    std::size_t maxPending_;
+    bool frameEnded_ = false; // in the bytes being fed
 };
 
 } // namespace tov::relay

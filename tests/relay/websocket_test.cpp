@@ -38,11 +38,25 @@ int closeFrameCode(RawClient& c) {
                : (static_cast<unsigned char>(body[0]) << 8) | static_cast<unsigned char>(body[1]);
 }
 
+// The relay's answer to a handshake: its status line and headers, up to the blank line (or
+// what came before the connection closed).
+std::string httpAnswer(RawClient& c) {
+    std::string answer;
+    while (!answer.ends_with("\r\n\r\n")) {
+        const auto next = c.readExactly(1);
+        if (next.empty()) {
+            break;
+        }
+        answer += next;
+    }
+    return answer;
+}
+
 // A WebSocket connection past its handshake, driven by hand.
 RawClient handshaken(const LocalRelay& relay) {
     RawClient c(relay.webSocketPort());
     c.send(handshakeRequest());
-    const auto answer = c.readFor(200ms);
+    const auto answer = httpAnswer(c);
     EXPECT_EQ(answer.rfind("HTTP/1.1 101", 0), 0u) << answer;
     return c;
 }
@@ -96,7 +110,7 @@ TEST(WebSocketHandshake, TheBinarySubprotocolIsChosenOnlyWhenAskedFor) {
     for (const bool asked : {true, false}) {
         RawClient c(relay.webSocketPort());
         c.send(handshakeRequest(asked ? "Sec-WebSocket-Protocol: chat, binary\r\n" : ""));
-        const auto answer = c.readFor(200ms);
+        const auto answer = httpAnswer(c);
         EXPECT_EQ(answer.rfind("HTTP/1.1 101", 0), 0u) << answer;
         EXPECT_EQ(answer.find("Sec-WebSocket-Protocol: binary") != std::string::npos, asked)
             << answer;
@@ -125,7 +139,7 @@ TEST_P(WebSocketRefused, IsAnsweredWithAnHttpErrorAndClosedWhileOthersCarryOn) {
 
     RawClient offender(relay.webSocketPort());
     offender.send(c.request);
-    const auto answer = offender.readFor(300ms);
+    const auto answer = httpAnswer(offender);
     EXPECT_EQ(answer.rfind(c.answer, 0), 0u) << answer;
     EXPECT_TRUE(offender.closedByPeer());
     EXPECT_TRUE(
