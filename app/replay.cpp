@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <queue>
 #include <sstream>
 #include <string_view>
 #include <tuple>
@@ -86,15 +88,6 @@ TimeMs usualStep(const std::vector<Event>& events) {
     return most == frames.end() ? 16 : most->first;
 }
 
-std::string headerLine(const Replay& r) {
-    return nlohmann::json{{"tovReplay", kFormat},
-                          {"game", gameVersion()},
-                          {"kind", kindText(r.kind)},
-                          {"cache", r.cache},
-                          {"step", usualStep(r.events)}}
-        .dump();
-}
-
 // On disk an event is one token: n (n frames of the usual step), "f10" or "f17*3" (frames of
 // another step), "d1" or "uenter" (a key down or up), [x, y] a tap, {...} a peer's message.
 // "c12*5" stands for the 5 events that began 12 events back (it may run into itself: "c2*40"
@@ -128,6 +121,228 @@ nlohmann::json token(const Event& e, TimeMs usual) {
 
 std::string copyToken(size_t distance, size_t length) {
     return nlohmann::json("c" + std::to_string(distance) + "*" + std::to_string(length)).dump();
+}
+
+// A wall clock's frames each take a step of their own (16, 17, 18, 15 ... ms) and the keys fall
+// between them: such a run is written packed, "p1234:" and the Huffman codes of its 1234
+// symbols (a frame's step, or a key as "d1") six bits a character (A-Z a-z 0-9 - _, the first
+// bit highest, the last character filled with 0 bits). The header's "codes" lists the symbols of
+// each code length, the shortest first; within a length they take codes in order (canonical).
+constexpr size_t kLongestCode = 32;
+constexpr std::string_view kBase64 =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+bool packable(const Event& e) {
+    return (e.type == Event::Type::Frames && e.count >= 1) || e.type == Event::Type::Key;
+}
+
+nlohmann::json symbolOf(const Event& e) {
+    if (e.type == Event::Type::Frames)
+        return e.step;
+    return (e.down ? "d" : "u") + e.key;
+}
+
+class PackedCode {
+  public:
+    PackedCode() = default;
+
+    // The Huffman code of the packable events' symbols (a frame counted once a frame).
+    static PackedCode of(const std::vector<Event>& events) {
+        std::map<std::string, std::pair<nlohmann::json, long long>> counts;
+        for (const auto& e : events) {
+            if (packable(e)) {
+                const nlohmann::json s = symbolOf(e);
+                auto& c = counts.try_emplace(s.dump(), s, 0).first->second;
+                c.second += e.type == Event::Type::Frames ? e.count : 1;
+            }
+        }
+        // Each tree node: its weight and the symbols under it; a merge adds one to their lengths.
+        std::vector<std::vector<size_t>> under;
+        std::vector<nlohmann::json> symbols;
+        std::priority_queue<std::pair<long long, size_t>, std::vector<std::pair<long long, size_t>>,
+                            std::greater<>>
+            nodes;
+        for (const auto& [name, c] : counts) {
+            nodes.emplace(c.second, under.size());
+            under.push_back({symbols.size()});
+            symbols.push_back(c.first);
+        }
+        std::vector<size_t> length(symbols.size(), symbols.size() == 1 ? 1 : 0);
+        while (nodes.size() > 1) {
+            const auto [wa, a] = nodes.top();
+            nodes.pop();
+            const auto [wb, b] = nodes.top();
+            nodes.pop();
+            std::vector<size_t> both = under[a];
+            both.insert(both.end(), under[b].begin(), under[b].end());
+            for (size_t i : both)
+                ++length[i];
+            nodes.emplace(wa + wb, under.size());
+            under.push_back(std::move(both));
+        }
+        PackedCode code;
+        for (size_t i = 0; i < symbols.size(); ++i) {
+            if (length[i] > kLongestCode)
+                return {};
+            code.byLength_.resize(std::max(code.byLength_.size(), length[i]));
+            code.byLength_[length[i] - 1].push_back(symbols[i]);
+        }
+        code.assign();
+        return code;
+    }
+
+    // The code a header lists, or nothing when no prefix code has those lengths.
+    static std::optional<PackedCode> read(const nlohmann::json& j) {
+        if (!j.is_array() || j.size() > kLongestCode)
+            return std::nullopt;
+        PackedCode code;
+        for (const auto& symbols : j) {
+            if (!symbols.is_array())
+                return std::nullopt;
+            for (const auto& s : symbols) {
+                const bool step = s.is_number_unsigned() && s.get<TimeMs>() <= kLongestDuel;
+                const bool key =
+                    s.is_string() && s.get_ref<const std::string&>().size() > 1 &&
+                    (s.get_ref<const std::string&>()[0] == 'd' ||
+                     s.get_ref<const std::string&>()[0] == 'u') &&
+                    isKeyName(std::string_view(s.get_ref<const std::string&>()).substr(1));
+                if (!step && !key)
+                    return std::nullopt;
+            }
+            code.byLength_.push_back(symbols.get<std::vector<nlohmann::json>>());
+        }
+        if (!code.assign())
+            return std::nullopt;
+        return code;
+    }
+
+    bool empty() const { return byLength_.empty(); }
+    nlohmann::json table() const { return byLength_; }
+
+    // The packed token of events [from, to), all packable.
+    std::string token(const std::vector<Event>& events, size_t from, size_t to) const {
+        std::string chars;
+        unsigned bits = 0, held = 0;
+        long long symbols = 0;
+        auto put = [&](const std::pair<std::uint32_t, size_t>& c) {
+            for (size_t b = c.second; b-- > 0;) {
+                bits = (bits << 1) | ((c.first >> b) & 1u);
+                if (++held == 6) {
+                    chars += kBase64[bits];
+                    bits = held = 0;
+                }
+            }
+            ++symbols;
+        };
+        for (size_t i = from; i < to; ++i) {
+            const auto& c = codeOf_.at(symbolOf(events[i]).dump());
+            for (long long n = events[i].type == Event::Type::Frames ? events[i].count : 1; n > 0;
+                 --n)
+                put(c);
+        }
+        if (held > 0)
+            chars += kBase64[bits << (6 - held)];
+        return "p" + std::to_string(symbols) + ":" + chars;
+    }
+
+    // The symbols a packed token's characters hold, one by one to `take`; false when a
+    // character is no code's, the code runs past the characters or leaves more than the fill.
+    bool unpack(std::string_view chars, long long symbols,
+                const std::function<bool(const nlohmann::json&)>& take) const {
+        size_t at = 0; // the next bit
+        auto bit = [&](unsigned& b) {
+            if (at >= chars.size() * 6)
+                return false;
+            const size_t v = kBase64.find(chars[at / 6]);
+            if (v == std::string_view::npos)
+                return false;
+            b = (v >> (5 - at % 6)) & 1u;
+            ++at;
+            return true;
+        };
+        for (long long n = 0; n < symbols; ++n) {
+            std::uint32_t code = 0, first = 0;
+            for (size_t length = 1;; ++length) {
+                unsigned b = 0;
+                if (length > byLength_.size() || !bit(b))
+                    return false;
+                code = (code << 1) | b;
+                const auto& here = byLength_[length - 1];
+                if (code - first < here.size()) {
+                    if (!take(here[code - first]))
+                        return false;
+                    break;
+                }
+                first = (first + static_cast<std::uint32_t>(here.size())) << 1;
+            }
+        }
+        // Only the last character's fill is left, all 0 bits.
+        if ((at + 5) / 6 != chars.size())
+            return false;
+        for (unsigned b = 0; at < chars.size() * 6;) {
+            if (!bit(b) || b != 0)
+                return false;
+        }
+        return true;
+    }
+
+  private:
+    // Canonical codes; false when the lengths leave no prefix code (too many of one length).
+    bool assign() {
+        codeOf_.clear();
+        std::uint64_t next = 0;
+        for (size_t length = 1; length <= byLength_.size(); ++length) {
+            for (const auto& s : byLength_[length - 1]) {
+                if (next >= (std::uint64_t{1} << length) ||
+                    !codeOf_.emplace(s.dump(), std::pair{static_cast<std::uint32_t>(next), length})
+                         .second)
+                    return false;
+                ++next;
+            }
+            next <<= 1;
+        }
+        return true;
+    }
+
+    std::vector<std::vector<nlohmann::json>> byLength_;
+    std::unordered_map<std::string, std::pair<std::uint32_t, size_t>> codeOf_;
+};
+
+std::string headerLine(const Replay& r, const PackedCode& code) {
+    nlohmann::json h{{"tovReplay", kFormat},
+                     {"game", gameVersion()},
+                     {"kind", kindText(r.kind)},
+                     {"cache", r.cache},
+                     {"step", usualStep(r.events)}};
+    if (!code.empty())
+        h["codes"] = code.table();
+    return h.dump();
+}
+
+// Events [from, to) packed where they can be: a tap or a peer's message stands as its token
+// between packed runs. Empty when a run holds frames of one step side by side (they would
+// read back as one event).
+std::string packedLine(const std::vector<Event>& events, size_t from, size_t to,
+                       const PackedCode& code, TimeMs usual) {
+    std::string line = "[";
+    for (size_t i = from; i < to;) {
+        line += line.size() > 1 ? "," : "";
+        if (!packable(events[i])) {
+            line += token(events[i], usual).dump();
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        for (; end < to && packable(events[end]); ++end) {
+            if (end > i && events[end].type == Event::Type::Frames &&
+                events[end - 1].type == Event::Type::Frames &&
+                events[end].step == events[end - 1].step)
+                return {};
+        }
+        line += nlohmann::json(code.token(events, i, end)).dump();
+        i = end;
+    }
+    return line + "]";
 }
 
 // The tokens [from, to) as one line, each run met before (anywhere earlier) written as a copy
@@ -184,7 +399,8 @@ std::optional<std::pair<long long, long long>> counted(std::string_view s) {
 // The events of a replay as they are read, within what a duel can hold.
 class EventReader {
   public:
-    EventReader(std::vector<Event>& events, TimeMs usual) : events_(events), usual_(usual) {}
+    EventReader(std::vector<Event>& events, TimeMs usual, std::optional<PackedCode> code)
+        : events_(events), usual_(usual), code_(std::move(code)) {}
 
     // Takes one token; false when it is malformed or asks for more than a duel holds.
     bool take(const nlohmann::json& t) {
@@ -201,6 +417,8 @@ class EventReader {
         const std::string_view rest = std::string_view(s).substr(1);
         if (s[0] == 'd' || s[0] == 'u')
             return isKeyName(rest) && add(Event::keyed(std::string(rest), s[0] == 'd'));
+        if (s[0] == 'p')
+            return unpack(rest);
         const auto n = counted(rest);
         if (!n)
             return false;
@@ -218,6 +436,33 @@ class EventReader {
     }
 
   private:
+    // "1234:chars": frames of one step side by side make one event.
+    bool unpack(std::string_view rest) {
+        const size_t colon = rest.find(':');
+        long long symbols = 0;
+        if (!code_ || colon == std::string_view::npos ||
+            std::from_chars(rest.data(), rest.data() + colon, symbols).ptr != rest.data() + colon ||
+            symbols < 1 || static_cast<size_t>(symbols) > kMostEvents)
+            return false;
+        const size_t start = events_.size();
+        return code_->unpack(rest.substr(colon + 1), symbols, [&](const nlohmann::json& s) {
+            if (s.is_string()) {
+                const auto& k = s.get_ref<const std::string&>();
+                return add(Event::keyed(k.substr(1), k[0] == 'd'));
+            }
+            const TimeMs step = s.get<TimeMs>();
+            if (events_.size() > start && events_.back().type == Event::Type::Frames &&
+                events_.back().step == step) {
+                if (step > kLongestDuel - played_)
+                    return false;
+                played_ += step;
+                ++events_.back().count;
+                return true;
+            }
+            return add(Event::frames(step, 1));
+        });
+    }
+
     bool add(Event e) {
         if (e.type == Event::Type::Frames) {
             if (e.step < 0 || e.step > kLongestDuel ||
@@ -234,6 +479,7 @@ class EventReader {
 
     std::vector<Event>& events_;
     TimeMs usual_;
+    std::optional<PackedCode> code_;
     TimeMs played_ = 0;
 };
 
@@ -259,27 +505,49 @@ const char* gameVersion() {
 }
 
 std::string toText(const Replay& r) {
-    const std::string header = headerLine(r);
-    std::string out = header + "\n";
-    out += nlohmann::json{{"draws", r.draws}}.dump() + "\n";
     const TimeMs usual = usualStep(r.events);
     std::vector<std::string> tokens;
     tokens.reserve(r.events.size());
     for (const auto& e : r.events)
         tokens.push_back(token(e, usual).dump());
+    const PackedCode code = PackedCode::of(r.events);
     std::unordered_map<std::string, std::vector<size_t>> seen;
-    size_t from = 0;
+    // Each turn's events as tokens and copies or packed, whichever is shorter; the code goes
+    // into the header only when the packed lines save more than it takes.
+    std::vector<std::string> lines, packed;
+    size_t from = 0, saved = 0;
     auto eventsUpTo = [&](size_t to) {
         to = std::clamp(to, from, tokens.size());
-        if (to > from)
-            out += eventsLine(tokens, from, to, seen) + "\n";
+        if (to > from) {
+            lines.push_back(eventsLine(tokens, from, to, seen));
+            packed.push_back(code.empty() ? "" : packedLine(r.events, from, to, code, usual));
+            if (packed.back().empty() || packed.back().size() >= lines.back().size())
+                packed.back().clear();
+            else
+                saved += lines.back().size() - packed.back().size();
+        }
         from = to;
     };
+    std::vector<size_t> eventLinesBefore;
     for (size_t i = 0; i < r.turns.size(); ++i) {
         eventsUpTo(i < r.turnEnds.size() ? r.turnEnds[i] : from);
-        out += nlohmann::json{{"turn", turnJson(r.turns[i])}}.dump() + "\n";
+        eventLinesBefore.push_back(lines.size());
     }
     eventsUpTo(tokens.size());
+    const bool packing = saved > code.table().dump().size() + 9;
+    const std::string header = headerLine(r, packing ? code : PackedCode{});
+    std::string out = header + "\n";
+    out += nlohmann::json{{"draws", r.draws}}.dump() + "\n";
+    size_t written = 0;
+    auto eventLinesTo = [&](size_t n) {
+        for (; written < n; ++written)
+            out += (packing && !packed[written].empty() ? packed[written] : lines[written]) + "\n";
+    };
+    for (size_t i = 0; i < r.turns.size(); ++i) {
+        eventLinesTo(eventLinesBefore[i]);
+        out += nlohmann::json{{"turn", turnJson(r.turns[i])}}.dump() + "\n";
+    }
+    eventLinesTo(lines.size());
     out += nlohmann::json{{"end", r.outcome}, {"scores", r.scores}, {"check", headerCheck(header)}}
                .dump() +
            "\n";
@@ -309,7 +577,10 @@ ReadResult read(std::istream& in) {
     const nlohmann::json step = h.value("step", nlohmann::json());
     if (!step.is_number_unsigned() || step.get<TimeMs>() > kLongestDuel)
         return refuse("an edited replay: the header's usual step is no whole number of ms");
-    EventReader events(r.events, step.get<TimeMs>());
+    std::optional<PackedCode> code;
+    if (h.contains("codes") && !(code = PackedCode::read(h["codes"])))
+        return refuse("an edited replay: the header's codes are no prefix code of steps and keys");
+    EventReader events(r.events, step.get<TimeMs>(), std::move(code));
 
     std::string line;
     bool drawsSeen = false;

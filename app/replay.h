@@ -2,9 +2,10 @@
 
 // A duel as a replay: what it started from, what chance and the players gave it, and what
 // it came to. One JSON value a line: the header (format, game version, kind, cache fields, the
-// usual frame step), the draws, then for each turn a line of what came in during it (frames,
-// taps, keys, peer messages as short tokens; a run of tokens seen before is written as a copy)
-// and a line of the state after it, and the end, which carries a check of the header.
+// usual frame step, the codes of packed frames), the draws, then for each turn a line of what
+// came in during it (frames, taps, keys, peer messages as short tokens; a run of tokens seen
+// before is written as a copy; a wall clock's frames and keys packed as codes) and a line of the
+// state after it, and the end, which carries a check of the header.
 
 #include "app/tovcache.h"
 #include "engine/engine.h"
@@ -20,7 +21,7 @@
 
 namespace tov::replay {
 
-inline constexpr int kFormat = 3;
+inline constexpr int kFormat = 4;
 inline constexpr int kKept = 100; // the newest replays the folder keeps
 inline constexpr const char* kFolder = "replays";
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -72,6 +74,104 @@ TEST(ReplayFormat, RunsOfEventsSeenBeforeAreWrittenAsCopiesAndReadBackExactly) {
     ASSERT_TRUE(back.replay) << back.error;
     EXPECT_EQ(back.replay->events, r.events);
     EXPECT_EQ(back.replay->turnEnds, r.turnEnds);
+}
+
+// A duel paced by a wall clock: frames of 15 to 19 ms in no order, keys between them.
+Replay wallClockDuel() {
+    Replay r = sample();
+    r.events.clear();
+    r.turns.clear();
+    r.turnEnds.clear();
+    std::uint32_t jitter = 12345;
+    for (int turn = 0; turn < 6; ++turn) {
+        for (int press = 0; press < 8; ++press) {
+            for (int frame = 0; frame < 20; ++frame) {
+                jitter = jitter * 1103515245u + 12345u;
+                const TimeMs step =
+                    std::array<TimeMs, 8>{17, 16, 17, 16, 17, 18, 15, 19}[(jitter >> 16) % 8];
+                if (!r.events.empty() && r.events.back().type == Event::Type::Frames &&
+                    r.events.back().step == step)
+                    ++r.events.back().count;
+                else
+                    r.events.push_back(Event::frames(step, 1));
+            }
+            r.events.push_back(Event::keyed(press % 2 ? "enter" : "1", turn % 2 == 0));
+        }
+        if (turn == 3)
+            r.events.push_back(Event::tap(219.2167292909656, 3));
+        r.turns.push_back(sample().turns[turn % 2]);
+        r.turnEnds.push_back(r.events.size());
+    }
+    r.events.push_back(Event::peer({{"act", "kA"}}));
+    r.events.push_back(Event::frames(16, 3));
+    return r;
+}
+
+// Each frame's own step costs a few bits, not a token.
+TEST(ReplayFormat, FramesOfAWallClockArePackedAndReadBackExactly) {
+    const Replay r = wallClockDuel();
+    long long frames = 0;
+    for (const auto& e : r.events)
+        frames += e.type == Event::Type::Frames ? e.count : 0;
+    const std::string text = toText(r);
+    EXPECT_NE(text.find("\"codes\":"), std::string::npos) << text;
+    EXPECT_NE(text.find("[\"p"), std::string::npos) << text;
+    size_t eventBytes = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        eventBytes += line.starts_with("[") ? line.size() + 1 : 0;
+    EXPECT_LT(eventBytes, static_cast<size_t>(frames) * 5 / 8) << text; // keys and lines too
+    const ReadResult back = readText(text);
+    ASSERT_TRUE(back.replay) << back.error;
+    EXPECT_EQ(back.replay->events, r.events);
+    EXPECT_EQ(back.replay->turnEnds, r.turnEnds);
+    // Frames of the usual step alone gain nothing from it: no codes.
+    EXPECT_EQ(toText(sample()).find("\"codes\":"), std::string::npos);
+}
+
+TEST(ReplayFormat, PackedFramesThatAreDamagedAreRefused) {
+    const std::string text = toText(wallClockDuel());
+    ASSERT_NE(text.find("[\"p"), std::string::npos) << text;
+    const size_t at = text.find("[\"p") + 1;
+    const size_t colon = text.find(':', at), end = text.find('"', at + 1);
+    const std::string symbols = text.substr(at + 2, colon - at - 2);
+    auto withToken = [&](const std::string& token) {
+        return text.substr(0, at) + "\"" + token + text.substr(end);
+    };
+    const std::string chars = text.substr(colon + 1, end - colon - 1);
+    const size_t codes = text.find("\"codes\":") + 8, codesEnd = text.find(",\"game\"");
+    auto withCodes = [&](const std::string& table) {
+        return text.substr(0, codes) + table + text.substr(codesEnd);
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a character outside the code", withToken("p" + symbols + ":" + chars + "!"), "damaged"},
+        {"more symbols than the characters hold",
+         withToken("p" + std::to_string(std::stoll(symbols) + 40) + ":" + chars), "damaged"},
+        {"a character more than the symbols take", withToken("p" + symbols + ":" + chars + "A"),
+         "damaged"},
+        {"no count", withToken("p:" + chars), "damaged"},
+        {"codes that are no prefix code", withCodes("[[16,17,18]]"), "edited"},
+        {"a code for something else", withCodes("[[\"x1\",16]]"), "edited"},
+        {"codes longer than any", withCodes(std::string(40, '[') + std::string(40, ']')), "edited"},
+        {"packed frames without codes",
+         [&] {
+             std::string plain = toText(sample());
+             const size_t line = plain.find("\n[") + 1;
+             return plain.insert(line + 1, "\"" + text.substr(at + 1, end - at - 1) + "\",");
+         }(),
+         "damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReadResult r = readText(c.text);
+        EXPECT_FALSE(r.replay);
+        EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+    }
 }
 
 TEST(ReplayFormat, FilesThatAreNoUsableReplayAreRefusedInOneLine) {
