@@ -4,8 +4,9 @@
 
 namespace tov {
 
-// Headless drawing: SDL's software renderer into a 480x320 surface (times `scale`), no window,
-// no sound card. Captures and screenshots work the same as with a window.
+// Headless drawing into a 480x320 surface (times `scale`), composed in software to the pixels
+// SDL's software renderer draws (which draws what is turned or mirrored, and the captures); no
+// window, no sound card. Captures and screenshots work the same as with a window.
 void useHeadlessGraphics(Engine& engine, int scale = 1);
 
 } // namespace tov

@@ -147,8 +147,7 @@ SdlGraphics::~SdlGraphics() {
     for (auto& [k, f] : fonts_)
         if (f)
             TTF_CloseFont(f);
-    if (white_)
-        SDL_DestroyTexture(white_);
+    white_.release();
     if (r_)
         SDL_DestroyRenderer(r_);
     if (target_)
@@ -158,16 +157,14 @@ SdlGraphics::~SdlGraphics() {
 void SdlGraphics::makeWhite() {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
-    white_ = SDL_CreateTextureFromSurface(r_, s);
-    SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+    white_.tex = SDL_CreateTextureFromSurface(r_, s);
+    SDL_SetTextureBlendMode(white_.tex, SDL_BLENDMODE_BLEND);
     SDL_FreeSurface(s);
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
 }
 
 bool SdlGraphics::makeStageSurface() {
-    if (white_)
-        SDL_DestroyTexture(white_);
-    white_ = nullptr;
+    white_.release();
     if (r_)
         SDL_DestroyRenderer(r_);
     r_ = nullptr;
@@ -185,7 +182,35 @@ bool SdlGraphics::makeStageSurface() {
 }
 
 // The variant drawn at the stage's scale, else the largest one below it, else 1x.
-const SdlGraphics::Picture& SdlGraphics::picture(const Asset& asset) {
+void SdlGraphics::Source::release() {
+    if (tex)
+        SDL_DestroyTexture(tex);
+    if (pixels)
+        SDL_FreeSurface(pixels);
+    tex = nullptr;
+    pixels = nullptr;
+    runs.reset();
+}
+
+void SdlGraphics::adopt(Source& into, SDL_Surface* s) {
+    if (composesInSoftware()) {
+        into.pixels = s;
+        return;
+    }
+    into.tex = SDL_CreateTextureFromSurface(r_, s);
+    SDL_SetTextureBlendMode(into.tex, SDL_BLENDMODE_BLEND);
+    SDL_FreeSurface(s);
+}
+
+SDL_Texture* SdlGraphics::texture(Source& from) {
+    if (!from.tex && from.pixels) {
+        from.tex = SDL_CreateTextureFromSurface(r_, from.pixels);
+        SDL_SetTextureBlendMode(from.tex, SDL_BLENDMODE_BLEND);
+    }
+    return from.tex;
+}
+
+SdlGraphics::Picture& SdlGraphics::picture(const Asset& asset) {
     auto it = pictures_.find(asset.path);
     if (it != pictures_.end())
         return it->second;
@@ -222,9 +247,7 @@ const SdlGraphics::Picture& SdlGraphics::picture(const Asset& asset) {
                     pic.frameBoxes.push_back(visibleArea(s, frame));
                 }
             }
-            pic.tex = SDL_CreateTextureFromSurface(r_, s);
-            SDL_SetTextureBlendMode(pic.tex, SDL_BLENDMODE_BLEND);
-            SDL_FreeSurface(s);
+            adopt(pic, s);
         }
     }
     // A failed load is remembered so it is reported once.
@@ -233,7 +256,7 @@ const SdlGraphics::Picture& SdlGraphics::picture(const Asset& asset) {
 
 bool SdlGraphics::opaque(const Asset& asset, SrcRect src) {
     const Picture& pic = picture(asset);
-    if (!pic.tex)
+    if (!pic.loaded())
         return false;
     if (pic.wholeOpaque)
         return true;
@@ -260,27 +283,58 @@ const SDL_Rect* SdlGraphics::visibleBox(const Picture& pic, const Asset& asset, 
 // A copy at its own size draws only `visible` (a part of src outside which every pixel is
 // transparent and so would leave the stage as it is), at whole pixels where the renderer would
 // have put it.
-void SdlGraphics::copy(SDL_Texture* tex, const SDL_Rect* src, const DrawParams& p, bool noBlend,
-                       const SDL_Rect* visible) {
-    const SDL_FRect dst = onStage(p);
+void SdlGraphics::copy(Source& from, const SDL_Rect* src, const DrawParams& p, bool noBlend,
+                       Uint8 alpha, SDL_Color mod, const SDL_Rect* visible) {
+    SDL_FRect dst = onStage(p);
     const bool plain = p.rotation == 0 && !p.flipX && !p.flipY;
     const bool ownSize = plain && visible && src && static_cast<int>(dst.w) == src->w &&
                          static_cast<int>(dst.h) == src->h;
     if (ownSize && (visible->w <= 0 || visible->h <= 0))
         return;
+    if (ownSize) {
+        dst = SDL_FRect{static_cast<float>(static_cast<int>(dst.x) + visible->x - src->x),
+                        static_cast<float>(static_cast<int>(dst.y) + visible->y - src->y),
+                        static_cast<float>(visible->w), static_cast<float>(visible->h)};
+        src = visible;
+    }
+    if (plain && composesInSoftware() && from.pixels &&
+        softwareCopy(from, src ? *src : SDL_Rect{0, 0, from.pixels->w, from.pixels->h}, dst,
+                     noBlend, alpha, mod))
+        return;
+    SDL_Texture* tex = texture(from);
+    if (!tex)
+        return;
+    SDL_SetTextureColorMod(tex, mod.r, mod.g, mod.b);
+    SDL_SetTextureAlphaMod(tex, alpha);
     if (noBlend)
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-    if (ownSize) {
-        const SDL_Rect at{static_cast<int>(dst.x) + visible->x - src->x,
-                          static_cast<int>(dst.y) + visible->y - src->y, visible->w, visible->h};
-        SDL_RenderCopy(r_, tex, visible, &at);
-    } else if (plain) {
+    if (plain)
         SDL_RenderCopyF(r_, tex, src, &dst);
-    } else {
+    else
         SDL_RenderCopyExF(r_, tex, src, &dst, p.rotation, nullptr, flipOf(p));
-    }
     if (noBlend)
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    // What is composed in software next must land on top of this.
+    if (composesInSoftware())
+        SDL_RenderFlush(r_);
+}
+
+// Where SDL's software renderer would put the copy: the source kept to the picture, nothing
+// when the destination misses the target, the destination cut to whole pixels toward zero.
+bool SdlGraphics::softwareCopy(Source& from, SDL_Rect src, const SDL_FRect& dst, bool noBlend,
+                               Uint8 alpha, SDL_Color mod) {
+    const SDL_Rect bounds{0, 0, from.pixels->w, from.pixels->h};
+    if (!SDL_IntersectRect(&src, &bounds, &src))
+        return true;
+    const SDL_FRect view{0, 0, static_cast<float>(target_->w), static_cast<float>(target_->h)};
+    if (!SDL_HasIntersectionF(&dst, &view))
+        return true;
+    const SDL_Rect to{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                      static_cast<int>(dst.h)};
+    if (!from.runs)
+        from.runs = std::make_unique<blit::Runs>(*from.pixels);
+    return blit::copy(*target_, clip_, *from.pixels, *from.runs, src, to,
+                      blit::Mods{mod.r, mod.g, mod.b, alpha, !noBlend});
 }
 
 SDL_FRect SdlGraphics::onStage(const DrawParams& p) const {
@@ -291,47 +345,53 @@ SDL_FRect SdlGraphics::onStage(const DrawParams& p) const {
 
 void SdlGraphics::draw(const DrawCommand& c, bool noBlend) {
     const DrawParams& p = c.p;
+    const SDL_Color colour{c.color.r, c.color.g, c.color.b, alphaByte(p.alpha)};
     switch (c.kind) {
     case DrawCommand::Kind::Picture: {
-        const Picture& pic = picture(*c.asset);
-        if (!pic.tex)
+        Picture& pic = picture(*c.asset);
+        if (!pic.loaded())
             return;
         const int k = pic.scale;
         const SDL_Rect s{c.src.x * k, c.src.y * k, c.src.w * k, c.src.h * k};
         SDL_Rect box;
-        SDL_SetTextureAlphaMod(pic.tex, alphaByte(p.alpha));
-        copy(pic.tex, &s, p, noBlend, visibleBox(pic, *c.asset, c.src, box));
+        copy(pic, &s, p, noBlend, colour.a, SDL_Color{255, 255, 255, 255},
+             visibleBox(pic, *c.asset, c.src, box));
         return;
     }
     case DrawCommand::Kind::Fill:
         if (p.rotation == 0) {
             const SDL_FRect d = onStage(p);
+            if (composesInSoftware()) {
+                // As the software renderer makes whole pixels of it: toward zero, at least one.
+                const SDL_Rect r{static_cast<int>(d.x), static_cast<int>(d.y),
+                                 std::max(static_cast<int>(d.w), 1),
+                                 std::max(static_cast<int>(d.h), 1)};
+                blit::fill(*target_, clip_, r, colour, !noBlend);
+                return;
+            }
             SDL_SetRenderDrawBlendMode(r_, noBlend ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(r_, c.color.r, c.color.g, c.color.b, alphaByte(p.alpha));
+            SDL_SetRenderDrawColor(r_, colour.r, colour.g, colour.b, colour.a);
             SDL_RenderFillRectF(r_, &d);
             return;
         }
-        SDL_SetTextureColorMod(white_, c.color.r, c.color.g, c.color.b);
-        SDL_SetTextureAlphaMod(white_, alphaByte(p.alpha));
         copy(white_, nullptr,
-             DrawParams{.cx = p.cx, .cy = p.cy, .w = p.w, .h = p.h, .rotation = p.rotation}, false);
+             DrawParams{.cx = p.cx, .cy = p.cy, .w = p.w, .h = p.h, .rotation = p.rotation}, false,
+             colour.a, colour);
         return;
-    case DrawCommand::Kind::Text: {
-        int w = 0, h = 0;
-        SDL_Texture* tex = textTexture(c, w, h);
-        if (!tex)
-            return;
-        SDL_SetTextureColorMod(tex, c.color.r, c.color.g, c.color.b);
-        SDL_SetTextureAlphaMod(tex, alphaByte(p.alpha));
-        copy(tex, nullptr, p, false);
+    case DrawCommand::Kind::Text:
+        if (TextTexture* t = textTexture(c))
+            copy(*t, nullptr, p, false, colour.a, colour);
         return;
-    }
     }
 }
 
 void SdlGraphics::compose(const DrawList& list, size_t from, bool skipBlending) {
-    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-    SDL_RenderClear(r_);
+    if (composesInSoftware()) {
+        blit::fill(*target_, clip_, clip_, SDL_Color{0, 0, 0, 255}, false);
+    } else {
+        SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+        SDL_RenderClear(r_);
+    }
     const auto opaqueTest = [this](const Asset& a, SrcRect s) { return opaque(a, s); };
     const auto& commands = list.commands();
     for (size_t i = from; i < commands.size(); ++i)
@@ -391,31 +451,24 @@ void SdlGraphics::measure(const Text& t, double& w, double& h) {
 
 // Kept while the text, its wrap and its alignment stay as they are; colour and alpha are
 // applied at each copy.
-SDL_Texture* SdlGraphics::textTexture(const DrawCommand& c, int& w, int& h) {
+SdlGraphics::TextTexture* SdlGraphics::textTexture(const DrawCommand& c) {
     TextTexture& tt = texts_[c.textId];
     if (tt.version != c.textVersion || tt.wrapWidth != c.wrapWidth || tt.align != c.align ||
-        !tt.tex) {
-        if (tt.tex)
-            SDL_DestroyTexture(tt.tex);
-        tt = TextTexture{c.textVersion, c.wrapWidth, c.align};
-        if (SDL_Surface* s = renderTextSurface(*c.text, scale_)) {
-            tt.tex = SDL_CreateTextureFromSurface(r_, s);
-            tt.w = s->w;
-            tt.h = s->h;
-            SDL_SetTextureBlendMode(tt.tex, SDL_BLENDMODE_BLEND);
-            SDL_FreeSurface(s);
-        }
+        !tt.loaded()) {
+        tt.release();
+        tt.version = c.textVersion;
+        tt.wrapWidth = c.wrapWidth;
+        tt.align = c.align;
+        if (SDL_Surface* s = renderTextSurface(*c.text, scale_))
+            adopt(tt, s);
     }
-    w = tt.w;
-    h = tt.h;
-    return tt.tex;
+    return tt.loaded() ? &tt : nullptr;
 }
 
 void SdlGraphics::dropDeadText(Display& d) {
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (!d.find(it->first)) {
-            if (it->second.tex)
-                SDL_DestroyTexture(it->second.tex);
+            it->second.release();
             it = texts_.erase(it);
         } else {
             ++it;
@@ -435,12 +488,10 @@ void SdlGraphics::ensureStageTexture() {
 
 void SdlGraphics::dropTextures() {
     for (auto& [k, p] : pictures_)
-        if (p.tex)
-            SDL_DestroyTexture(p.tex);
+        p.release();
     pictures_.clear();
     for (auto& [k, t] : texts_)
-        if (t.tex)
-            SDL_DestroyTexture(t.tex);
+        t.release();
     texts_.clear();
     if (stage_)
         SDL_DestroyTexture(stage_);
@@ -488,6 +539,8 @@ void SdlGraphics::present(Display& d) {
     ensureStageTexture();
     if (stage_)
         SDL_SetRenderTarget(r_, stage_);
+    if (target_)
+        clip_ = SDL_Rect{0, 0, target_->w, target_->h};
     const auto opaqueTest = [this](const Asset& a, SrcRect s) { return opaque(a, s); };
     compose(frame_, frame_.firstVisible(opaqueTest), true);
     if (stage_) {
@@ -578,6 +631,7 @@ bool SdlGraphics::capture(Display& d, const Node* only, const std::string& file)
     bool ok;
     {
         SdlGraphics g(sr, surf, gate_, resourceDir_, k, k);
+        g.reference_ = true;
         d.setMeasurer(&g);
         DrawList list;
         list.record(d, only);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/assets/asset_gate.h"
+#include "engine/backend/sdl/software_blit.h"
 #include "engine/display/display.h"
 #include "engine/display/draw_list.h"
 #include "engine/engine.h"
@@ -16,11 +17,13 @@
 
 namespace tov {
 
-// Draws the stage through an SDL_Renderer: a software renderer on a surface (headless), or a
-// window's renderer, where the stage is composed on a texture of its own and put on the window
-// in one scaled copy. Where the window's renderer would rasterise in software anyway (no GPU
-// driver), the stage is composed as headless and scaled straight into the window's own pixels,
-// which are shown without going through OpenGL. A frame that draws what the last one drew is not
+// Draws the stage on a surface (headless), or through a window's renderer, where the stage is
+// composed on a texture of its own and put on the window in one scaled copy. On a surface the
+// plain copies and fills are composed here (software_blit.h: SDL's software renderer's pixels,
+// faster) and SDL's software renderer draws what is turned or mirrored; captures are drawn by
+// SDL's alone. Where the window's renderer would rasterise in software anyway (no GPU driver),
+// the stage is composed on a surface and scaled straight into the window's own pixels, which are
+// shown without going through OpenGL. A frame that draws what the last one drew is not
 // drawn again; a layer hidden under an opaque one over the whole stage is not drawn; opaque
 // pictures skip blending. Textures come from the resource folder through the asset gate; text
 // through SDL_ttf.
@@ -56,21 +59,28 @@ class SdlGraphics : public Graphics, public TextMeasurer {
     SDL_Surface* target() const { return target_; }
 
   private:
+    // Something drawn from pixels: a texture of the renderer, or, composing in software, the
+    // pixels themselves (a texture made of them only for what SDL turns or mirrors).
+    struct Source {
+        SDL_Texture* tex = nullptr;
+        SDL_Surface* pixels = nullptr;
+        std::unique_ptr<blit::Runs> runs;
+        bool loaded() const { return tex || pixels; }
+        void release();
+    };
     // What is known of a picture's pixels: which frames are opaque throughout, and the box
     // around each frame's visible pixels (outside it every pixel is fully transparent).
-    struct Picture {
-        SDL_Texture* tex = nullptr;
+    struct Picture : Source {
         int scale = 1; // of the variant loaded: its pixels per unit
         bool wholeOpaque = false;
         SDL_Rect wholeBox{};
         std::vector<bool> opaqueFrames;   // sheets, by frame
         std::vector<SDL_Rect> frameBoxes; // sheets, by frame, from the frame's corner
     };
-    struct TextTexture {
+    struct TextTexture : Source {
         uint64_t version = 0;
         int wrapWidth = 0;
         TextAlign align = TextAlign::Center;
-        SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
     };
 
@@ -78,16 +88,28 @@ class SdlGraphics : public Graphics, public TextMeasurer {
     // copied rather than blended (the same pixels, less work).
     void compose(const DrawList& list, size_t from, bool skipBlending);
     void draw(const DrawCommand& c, bool noBlend);
-    void copy(SDL_Texture* tex, const SDL_Rect* src, const DrawParams& p, bool noBlend,
-              const SDL_Rect* visible = nullptr);
+    // `alpha` and `mod` modulate the source; `src` nullptr for the whole of it.
+    void copy(Source& from, const SDL_Rect* src, const DrawParams& p, bool noBlend, Uint8 alpha,
+              SDL_Color mod, const SDL_Rect* visible = nullptr);
+    // A plain copy composed in software, as SDL's software renderer would place and blend it;
+    // false for a case left to SDL.
+    bool softwareCopy(Source& from, SDL_Rect src, const SDL_FRect& dst, bool noBlend, Uint8 alpha,
+                      SDL_Color mod);
+    // Whether the stage is composed here rather than by the renderer (headless and a window
+    // shown from its surface; captures are always drawn by SDL).
+    bool composesInSoftware() const { return target_ && !reference_; }
+    // The renderer's texture of `from`, made on first need when composing in software.
+    SDL_Texture* texture(Source& from);
+    // A picture, or a text's pixels, ready to draw: a texture, or kept as pixels in software.
+    void adopt(Source& into, SDL_Surface* s);
     // Where `p` lands in the target's pixels, before the renderer rounds it.
     SDL_FRect onStage(const DrawParams& p) const;
-    const Picture& picture(const Asset& asset);
+    Picture& picture(const Asset& asset);
     bool opaque(const Asset& asset, SrcRect src);
     // The part of `src` with visible pixels, in the texture's pixels; nullptr when not known.
     const SDL_Rect* visibleBox(const Picture& pic, const Asset& asset, SrcRect src,
                                SDL_Rect& box) const;
-    SDL_Texture* textTexture(const DrawCommand& c, int& w, int& h);
+    TextTexture* textTexture(const DrawCommand& c);
     TTF_Font* font(int size, bool bold);
     SDL_Surface* renderTextSurface(const Text& t, int scale);
     void dropDeadText(Display& d);
@@ -105,9 +127,11 @@ class SdlGraphics : public Graphics, public TextMeasurer {
     std::string resourceDir_;
     int scale_;
     int captureScale_;
-    SDL_Texture* white_ = nullptr;
+    Source white_;
     SDL_Texture* stage_ = nullptr; // the composed stage, with a window's renderer
     SDL_Window* window_ = nullptr; // shown from its surface
+    bool reference_ = false;       // every command drawn by SDL's renderer
+    SDL_Rect clip_{};              // composing in software: the part of the target drawn
     std::vector<int> columns_;     // the stage's column for each of the window's
     int columnsFor_ = 0;           // the stage's width they were made for
     DrawList frame_, shown_;

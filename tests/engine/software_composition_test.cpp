@@ -1,0 +1,102 @@
+// The headless backend composes the stage itself (runs of transparent pixels skipped, opaque
+// ones copied, blends worked out inline); a capture is drawn by SDL's software renderer. A
+// stage that takes every path (own size, faded, tinted, scaled inside and past the edges,
+// mirrored and turned, fills and text) must come out the same, every byte, at 1x and 2x.
+
+#include "app/catalogue/catalogue.h"
+#include "engine/backend/headless/headless.h"
+#include "engine/backend/sdl/sdl_graphics.h"
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace tov {
+namespace {
+
+void buildStage(Display& d) {
+    Group& stage = d.stage();
+    // An opaque picture first, scaled past every edge (copied without blending), then fills.
+    Sprite* back = d.newSprite(stage, assets::titleBackground(), 230, 170);
+    back->xScale = back->yScale = 1.15;
+    d.newRect(stage, 60, 60, 100, 80, Color{30, 140, 200});
+    d.newRect(stage, 300.6, 250.3, 151.7, 41.2, Color{250, 200, 20}, 0.4);
+    const struct {
+        const Asset& asset;
+        double x, y, xScale, yScale, alpha, rotation;
+    } sprites[] = {
+        {assets::figure(1), 120, 150, 1, 1, 1, 0},            // own size: soft edges blended
+        {assets::figure(6), 360.4, 140.7, 1, 1, 0.55, 0},     // faded
+        {assets::spellEffect(1), 240, 160, 1.7, 1.3, 1, 0},   // scaled inside the stage
+        {assets::spellEffect(1), 250, 120, 0.6, 0.8, 0.7, 0}, // shrunk and faded
+        {assets::figure(1), 10, 300, 1.4, 1.4, 1, 0},         // scaled past two edges
+        {assets::figure(6), 470, 20, 1.3, 0.9, 0.45, 0},      // and faded
+        {assets::cards(), -10.4, 200.6, 1, 1, 1, 0},          // own size past the left edge
+        {assets::cards(), 475, 330, 1, 1, 1, 0},              // past the bottom right
+        {assets::figure(6), 300, 200, -1, 1, 1, 0},           // mirrored
+        {assets::cards(), 200, 260, 1, 1, 0.8, 33},           // turned
+    };
+    for (const auto& s : sprites) {
+        Sprite* sprite = d.newSprite(stage, s.asset, s.x, s.y);
+        sprite->xScale = s.xScale;
+        sprite->yScale = s.yScale;
+        sprite->alpha = s.alpha;
+        sprite->rotation = s.rotation;
+    }
+    Rect* turned = d.newRect(stage, 420, 260, 60, 30, Color{200, 30, 90}, 0.7);
+    turned->rotation = 20;
+    Text* tinted = d.newText(stage, "Tides of Valor", 240, 40, 22, true);
+    tinted->color = Color{240, 180, 40};
+    Text* faded = d.newText(stage, "every path", 100, 290, 14);
+    faded->alpha = 0.6;
+    d.newText(stage, "plain", 60, 200, 18);
+    Text* stretched = d.newText(stage, "stretched", 380, 80, 16);
+    stretched->xScale = 1.6;
+}
+
+TEST(SoftwareComposition, DrawsWhatSdlsRendererDrawsOnEveryPath) {
+    const auto folder = std::filesystem::temp_directory_path() / "tov-software-composition";
+    std::filesystem::create_directories(folder);
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        Engine engine(EngineOptions{TOV_RESOURCE_DIR, 1});
+        engine.assets.setRegistry(&assets::registry());
+        useHeadlessGraphics(engine, scale);
+        auto* graphics = dynamic_cast<SdlGraphics*>(engine.graphics());
+        ASSERT_TRUE(graphics && graphics->target());
+        buildStage(engine.display);
+        engine.frame(16, true);
+        ASSERT_TRUE(graphics->drewLastFrame());
+
+        const std::string file = (folder / "reference.png").string();
+        ASSERT_TRUE(graphics->capture(engine.display, nullptr, file));
+        SDL_Surface* loaded = IMG_Load(file.c_str());
+        ASSERT_NE(loaded, nullptr) << IMG_GetError();
+        SDL_Surface* want = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        const SDL_Surface* got = graphics->target();
+        ASSERT_EQ(want->w, got->w);
+        ASSERT_EQ(want->h, got->h);
+        int differing = 0, firstX = -1, firstY = -1;
+        Uint32 firstGot = 0, firstWant = 0;
+        for (int y = 0; y < got->h; ++y) {
+            const auto* a = static_cast<const Uint32*>(got->pixels) + y * got->pitch / 4;
+            const auto* b = static_cast<const Uint32*>(want->pixels) + y * want->pitch / 4;
+            for (int x = 0; x < got->w; ++x)
+                if (a[x] != b[x] && differing++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                    firstGot = a[x];
+                    firstWant = b[x];
+                }
+        }
+        SDL_FreeSurface(want);
+        EXPECT_EQ(differing, 0) << "first at (" << firstX << ", " << firstY << "): " << std::hex
+                                << firstGot << " where SDL drew " << firstWant;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+} // namespace tov
