@@ -169,26 +169,40 @@ template <Op O> bool opaqueCopies(const Mods& m) {
         return (m.r & m.g & m.b & m.a) == 255;
 }
 
+constexpr int kAhead = 4; // rows
+
 template <Op O, bool Argb>
 void copyRows(SDL_Surface& dst, const SDL_Surface& src, const Runs& runs, const SDL_Rect& from,
               const SDL_Rect& to, const SDL_Rect& area, bool scaled, const Mods& m) {
     if (!scaled) {
         const int dx = from.x - to.x, dy = from.y - to.y;
         const bool opaqueAsIs = opaqueCopies<O>(m);
+        const int sx0 = area.x + dx, sx1 = area.x + area.w + dx;
         for (int y = area.y; y < area.y + area.h; ++y) {
             uint32_t* d = rowOf(dst, y);
             const uint32_t* s = rowOf(src, y + dy);
-            const int sx0 = area.x + dx, sx1 = area.x + area.w + dx;
+            // Each row starts far from the last one: ask for the rows after it early.
+            if (y + kAhead < area.y + area.h) {
+                const auto* nextFrom = reinterpret_cast<const char*>(rowOf(src, y + dy + kAhead));
+                const auto* nextTo = reinterpret_cast<const char*>(rowOf(dst, y + kAhead));
+                for (int x = sx0 * 4; x < sx1 * 4; x += 64) {
+                    __builtin_prefetch(nextFrom + x);
+                    __builtin_prefetch(nextTo + x - dx * 4, 1);
+                }
+            }
             if constexpr (O == Op::Copy) {
                 std::memcpy(d + area.x, s + sx0, static_cast<size_t>(area.w) * 4);
                 continue;
             }
-            for (const Runs::Run& r : runs.row(y + dy)) {
-                const int x0 = std::max<int>(r.x0, sx0), x1 = std::min<int>(r.x1, sx1);
-                if (x0 >= x1)
-                    continue;
+            // A sheet's row holds the runs of every frame across it: from the first reaching
+            // into the frame to the last starting inside it.
+            const auto row = runs.row(y + dy);
+            for (auto r = std::partition_point(row.begin(), row.end(),
+                                               [&](const Runs::Run& run) { return run.x1 <= sx0; });
+                 r != row.end() && r->x0 < sx1; ++r) {
+                const int x0 = std::max<int>(r->x0, sx0), x1 = std::min<int>(r->x1, sx1);
                 uint32_t* out = d + (x0 - dx);
-                if (r.opaque && opaqueAsIs) {
+                if (r->opaque && opaqueAsIs) {
                     if constexpr (Argb)
                         for (int x = x0; x < x1; ++x)
                             *out++ = asRgba32<true>(s[x]);
