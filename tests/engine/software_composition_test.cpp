@@ -35,7 +35,14 @@ void buildStage(Display& d) {
         {assets::cards(), -10.4, 200.6, 1, 1, 1, 0},          // own size past the left edge
         {assets::cards(), 475, 330, 1, 1, 1, 0},              // past the bottom right
         {assets::figure(6), 300, 200, -1, 1, 1, 0},           // mirrored
+        {assets::figure(1), 20, 90, -1.3, 1, 0.6, 0},         // mirrored, scaled, faded, cut
+        {assets::cards(), 160, 70, 1, -1, 1, 0},              // upside down
         {assets::cards(), 200, 260, 1, 1, 0.8, 33},           // turned
+        {assets::cards(), 330, 60, 1.2, 0.9, 1, 90},          // a quarter turn, scaled
+        {assets::spellEffect(1), 100, 240, -1, 1, 1, 180},    // half a turn, mirrored
+        {assets::cards(), 440, 180, 1, 1, 1, -147.5},         // turned back, past the edge
+        {assets::cards(), 40, 160, 1, 1, 1, 360},             // a whole turn
+        {assets::figure(6), 400, 240, -1, 1, 0.9, 25},        // mirrored and turned
     };
     for (const auto& s : sprites) {
         Sprite* sprite = d.newSprite(stage, s.asset, s.x, s.y);
@@ -53,6 +60,9 @@ void buildStage(Display& d) {
     d.newText(stage, "plain", 60, 200, 18);
     Text* stretched = d.newText(stage, "stretched", 380, 80, 16);
     stretched->xScale = 1.6;
+    Text* tilted = d.newText(stage, "tilted", 300, 300, 20, true);
+    tilted->rotation = -12;
+    tilted->color = Color{90, 220, 120};
 }
 
 TEST(SoftwareComposition, DrawsWhatSdlsRendererDrawsOnEveryPath) {

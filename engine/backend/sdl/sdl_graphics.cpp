@@ -157,9 +157,7 @@ SdlGraphics::~SdlGraphics() {
 void SdlGraphics::makeWhite() {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
-    white_.tex = SDL_CreateTextureFromSurface(r_, s);
-    SDL_SetTextureBlendMode(white_.tex, SDL_BLENDMODE_BLEND);
-    SDL_FreeSurface(s);
+    adopt(white_, s);
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
 }
 
@@ -297,8 +295,8 @@ void SdlGraphics::copy(Source& from, const SDL_Rect* src, const DrawParams& p, b
                         static_cast<float>(visible->w), static_cast<float>(visible->h)};
         src = visible;
     }
-    if (plain && composesInSoftware() && from.pixels &&
-        softwareCopy(from, src ? *src : SDL_Rect{0, 0, from.pixels->w, from.pixels->h}, dst,
+    if (composesInSoftware() && from.pixels &&
+        softwareCopy(from, src ? *src : SDL_Rect{0, 0, from.pixels->w, from.pixels->h}, dst, p,
                      noBlend, alpha, mod))
         return;
     SDL_Texture* tex = texture(from);
@@ -319,22 +317,30 @@ void SdlGraphics::copy(Source& from, const SDL_Rect* src, const DrawParams& p, b
         SDL_RenderFlush(r_);
 }
 
-// Where SDL's software renderer would put the copy: the source kept to the picture, nothing
-// when the destination misses the target, the destination cut to whole pixels toward zero.
-bool SdlGraphics::softwareCopy(Source& from, SDL_Rect src, const SDL_FRect& dst, bool noBlend,
-                               Uint8 alpha, SDL_Color mod) {
+// Where SDL's software renderer would put the copy: the source kept to the picture, the
+// destination cut to whole pixels toward zero; a plain copy (or one turned by whole turns)
+// skipped when it misses the target, a turned one turned about its middle.
+bool SdlGraphics::softwareCopy(Source& from, SDL_Rect src, const SDL_FRect& dst,
+                               const DrawParams& p, bool noBlend, Uint8 alpha, SDL_Color mod) {
     const SDL_Rect bounds{0, 0, from.pixels->w, from.pixels->h};
     if (!SDL_IntersectRect(&src, &bounds, &src))
         return true;
+    const SDL_Rect to{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                      static_cast<int>(dst.h)};
+    const blit::Mods mods{mod.r, mod.g, mod.b, alpha, !noBlend};
+    if (!from.runs)
+        from.runs = std::make_unique<blit::Runs>(*from.pixels);
+    const bool turned =
+        p.flipX || p.flipY || static_cast<int>(p.rotation / 360) != p.rotation / 360;
+    if (turned) {
+        const SDL_FPoint centre{dst.w / 2.0f, dst.h / 2.0f};
+        return blit::copyTurned(*target_, clip_, *from.pixels, *from.runs, src, to,
+                                blit::Turn{p.rotation, centre, p.flipX, p.flipY}, mods);
+    }
     const SDL_FRect view{0, 0, static_cast<float>(target_->w), static_cast<float>(target_->h)};
     if (!SDL_HasIntersectionF(&dst, &view))
         return true;
-    const SDL_Rect to{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
-                      static_cast<int>(dst.h)};
-    if (!from.runs)
-        from.runs = std::make_unique<blit::Runs>(*from.pixels);
-    return blit::copy(*target_, clip_, *from.pixels, *from.runs, src, to,
-                      blit::Mods{mod.r, mod.g, mod.b, alpha, !noBlend});
+    return blit::copy(*target_, clip_, *from.pixels, *from.runs, src, to, mods);
 }
 
 SDL_FRect SdlGraphics::onStage(const DrawParams& p) const {

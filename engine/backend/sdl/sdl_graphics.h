@@ -19,14 +19,11 @@ namespace tov {
 
 // Draws the stage on a surface (headless), or through a window's renderer, where the stage is
 // composed on a texture of its own and put on the window in one scaled copy. On a surface the
-// plain copies and fills are composed here (software_blit.h: SDL's software renderer's pixels,
-// faster) and SDL's software renderer draws what is turned or mirrored; captures are drawn by
-// SDL's alone. Where the window's renderer would rasterise in software anyway (no GPU driver),
+// copies and fills are composed here (software_blit.h: SDL's software renderer's pixels,
+// faster), SDL's software renderer drawing only what blit::copy leaves to it; captures are drawn
+// by SDL's alone. Where the window's renderer would rasterise in software anyway (no GPU driver),
 // the stage is composed on a surface and scaled straight into the window's own pixels, which are
-// shown without going through OpenGL. A frame that draws what the last one drew is not
-// drawn again; a layer hidden under an opaque one over the whole stage is not drawn; opaque
-// pictures skip blending. Textures come from the resource folder through the asset gate; text
-// through SDL_ttf.
+// shown without going through OpenGL.
 class SdlGraphics : public Graphics, public TextMeasurer {
   public:
     // Takes ownership of the renderer and of `target`; without a target it draws to the
@@ -60,7 +57,7 @@ class SdlGraphics : public Graphics, public TextMeasurer {
 
   private:
     // Something drawn from pixels: a texture of the renderer, or, composing in software, the
-    // pixels themselves (a texture made of them only for what SDL turns or mirrors).
+    // pixels themselves (a texture made of them only for what is left to SDL).
     struct Source {
         SDL_Texture* tex = nullptr;
         SDL_Surface* pixels = nullptr;
@@ -91,10 +88,10 @@ class SdlGraphics : public Graphics, public TextMeasurer {
     // `alpha` and `mod` modulate the source; `src` nullptr for the whole of it.
     void copy(Source& from, const SDL_Rect* src, const DrawParams& p, bool noBlend, Uint8 alpha,
               SDL_Color mod, const SDL_Rect* visible = nullptr);
-    // A plain copy composed in software, as SDL's software renderer would place and blend it;
+    // A copy composed in software, as SDL's software renderer would place, turn and blend it;
     // false for a case left to SDL.
-    bool softwareCopy(Source& from, SDL_Rect src, const SDL_FRect& dst, bool noBlend, Uint8 alpha,
-                      SDL_Color mod);
+    bool softwareCopy(Source& from, SDL_Rect src, const SDL_FRect& dst, const DrawParams& p,
+                      bool noBlend, Uint8 alpha, SDL_Color mod);
     // Whether the stage is composed here rather than by the renderer (headless and a window
     // shown from its surface; captures are always drawn by SDL).
     bool composesInSoftware() const { return target_ && !reference_; }

@@ -1,6 +1,7 @@
 #include "engine/backend/sdl/software_blit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -101,7 +102,7 @@ void mixSameRun(uint32_t* d, const uint32_t* s, int n) {
 
 // SDL's blend of a translucent ARGB8888 pixel onto RGBA32 (red and blue worked together in one
 // word, which wraps as SDL's does).
-uint32_t mixSwapped(uint32_t s, uint32_t d) {
+[[gnu::always_inline]] inline uint32_t mixSwapped(uint32_t s, uint32_t d) {
     const uint32_t alpha = s >> 24;
     uint32_t s1 = s & 0xff00ff;
     s1 = (s1 >> 16) | (s1 << 16);
@@ -144,7 +145,9 @@ enum class Op {
     Slow, // blending with modulation, or scaled
 };
 
-template <Op O, bool Argb> uint32_t apply(uint32_t s, uint32_t d, const Mods& m) {
+// Inlined into every loop: it runs once a pixel.
+template <Op O, bool Argb>
+[[gnu::always_inline]] inline uint32_t apply(uint32_t s, uint32_t d, const Mods& m) {
     if constexpr (O == Op::Copy) {
         return s;
     } else {
@@ -313,6 +316,264 @@ bool copy(SDL_Surface& dst, const SDL_Rect& clip, const SDL_Surface& src, const 
         copyAs<Op::Slow>(argb, dst, src, runs, from, to, area, scaled, m);
         break;
     }
+    return true;
+}
+
+namespace {
+
+// A copy at its own size, mirrored, from the source's runs. `Argb` is the source's layout,
+// `Blended` the layout SDL blends in (ARGB8888 once it has cut the frame out).
+template <Op O, bool Argb, bool BlendedArgb>
+void mirrorRows(SDL_Surface& dst, const SDL_Surface& src, const Runs& runs, const SDL_Rect& from,
+                const SDL_Rect& to, const SDL_Rect& area, const Turn& turn, const Mods& m) {
+    const bool opaqueAsIs = opaqueCopies<O>(m);
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const int j = y - to.y;
+        const int sy = from.y + (turn.flipY ? from.h - 1 - j : j);
+        const uint32_t* s = rowOf(src, sy);
+        uint32_t* d = rowOf(dst, y);
+        // The source columns that land inside the area.
+        const int i0 = area.x - to.x, i1 = area.x + area.w - to.x;
+        const int sx0 = from.x + (turn.flipX ? from.w - i1 : i0);
+        const int sx1 = from.x + (turn.flipX ? from.w - i0 : i1);
+        const auto landing = [&](int sx) {
+            const int i = sx - from.x;
+            return to.x + (turn.flipX ? from.w - 1 - i : i);
+        };
+        const auto row = runs.row(sy);
+        for (auto r = std::partition_point(row.begin(), row.end(),
+                                           [&](const Runs::Run& run) { return run.x1 <= sx0; });
+             r != row.end() && r->x0 < sx1; ++r) {
+            const int x0 = std::max<int>(r->x0, sx0), x1 = std::min<int>(r->x1, sx1);
+            for (int x = x0; x < x1; ++x) {
+                uint32_t& out = d[landing(x)];
+                // What SDL blends: the channels as they are, in the layout it blends in.
+                const uint32_t p = Argb == BlendedArgb ? s[x] : asRgba32<true>(s[x]);
+                if (r->opaque && opaqueAsIs)
+                    out = asRgba32<BlendedArgb>(p);
+                else
+                    out = apply<O, BlendedArgb>(p, out, m);
+            }
+        }
+    }
+}
+
+template <bool Argb, bool BlendedArgb>
+void mirrorAs(bool modulated, SDL_Surface& dst, const SDL_Surface& src, const Runs& runs,
+              const SDL_Rect& from, const SDL_Rect& to, const SDL_Rect& area, const Turn& turn,
+              const Mods& m) {
+    if (modulated)
+        mirrorRows<Op::Slow, Argb, BlendedArgb>(dst, src, runs, from, to, area, turn, m);
+    else
+        mirrorRows<Op::Mix, Argb, BlendedArgb>(dst, src, runs, from, to, area, turn, m);
+}
+
+// Every pixel of `from` (rows `pitch` apart) blended onto `area` at its own size.
+template <Op O, bool Argb>
+void blendEach(SDL_Surface& dst, const SDL_Rect& area, const uint32_t* from, int pitch,
+               const Mods& m) {
+    for (int y = 0; y < area.h; ++y, from += pitch) {
+        uint32_t* d = rowOf(dst, area.y + y) + area.x;
+        for (int x = 0; x < area.w; ++x)
+            d[x] = apply<O, Argb>(from[x], d[x], m);
+    }
+}
+
+// SDL's turned box: the corners' pixel centres turned, the bounds rounded out, and the sine and
+// cosine it then steps by (exact at multiples of 90 degrees).
+struct TurnedBox {
+    SDL_Rect rect;
+    double cosine, sine;
+    int quarter; // the multiple of 90 degrees, or -1
+};
+
+TurnedBox turnedBox(int width, int height, double angle, SDL_FPoint centre) {
+    const double radians = angle * (M_PI / 180.0);
+    const double sine = std::sin(radians), cosine = std::cos(radians);
+    const auto turn = [&](double x, double y, double& tx, double& ty) {
+        x -= centre.x;
+        y -= centre.y;
+        tx = cosine * x - sine * y + centre.x;
+        ty = sine * x + cosine * y + centre.y;
+    };
+    double x[4], y[4];
+    turn(0.5, 0.5, x[0], y[0]);
+    turn(width - 0.5, 0.5, x[1], y[1]);
+    turn(0.5, height - 0.5, x[2], y[2]);
+    turn(width - 0.5, height - 0.5, x[3], y[3]);
+    const int minx =
+        static_cast<int>(std::floor(std::min(std::min(x[0], x[1]), std::min(x[2], x[3]))));
+    const int maxx =
+        static_cast<int>(std::ceil(std::max(std::max(x[0], x[1]), std::max(x[2], x[3]))));
+    const int miny =
+        static_cast<int>(std::floor(std::min(std::min(y[0], y[1]), std::min(y[2], y[3]))));
+    const int maxy =
+        static_cast<int>(std::ceil(std::max(std::max(y[0], y[1]), std::max(y[2], y[3]))));
+    TurnedBox box{{minx, miny, maxx - minx, maxy - miny}, cosine, -sine, -1};
+    const int quarter = static_cast<int>(angle / 90);
+    if (quarter == angle / 90) {
+        box.quarter = ((quarter % 4) + 4) % 4;
+        if (box.quarter & 1) {
+            box.rect.w = height;
+            box.rect.h = width;
+            box.cosine = 0;
+            box.sine = box.quarter == 1 ? -1 : 1;
+        } else {
+            box.rect.w = width;
+            box.rect.h = height;
+            box.cosine = box.quarter == 0 ? 1 : -1;
+            box.sine = 0;
+        }
+    }
+    return box;
+}
+
+// SDL's turn by a multiple of 90 degrees: each pixel moved whole, in its byte steps.
+void turnQuarters(const uint32_t* from, long pitch, int w, int h, std::vector<uint32_t>& to, int tw,
+                  int th, int quarter, bool flipX, bool flipY) {
+    long bpp = flipX ? -4 : 4;
+    const long step = flipY ? -pitch : pitch;
+    long incx = 0, incy = 0;
+    int signx = 1, signy = 1;
+    switch (quarter) {
+    case 0:
+        incx = bpp;
+        incy = step - w * incx;
+        break;
+    case 1:
+        incx = -step;
+        incy = bpp - incx * h;
+        signy = -1;
+        break;
+    case 2:
+        incx = -bpp;
+        incy = -w * incx - step;
+        signx = signy = -1;
+        break;
+    default:
+        incx = step;
+        incy = -incx * h - bpp;
+        signx = -1;
+        break;
+    }
+    if (flipX)
+        signx = -signx;
+    if (flipY)
+        signy = -signy;
+    const auto* base = reinterpret_cast<const uint8_t*>(from);
+    long at = 0;
+    if (signx < 0)
+        at += (w - 1) * 4L;
+    if (signy < 0)
+        at += (h - 1) * pitch;
+    size_t out = 0;
+    for (int y = 0; y < th; ++y, at += incy)
+        for (int x = 0; x < tw; ++x, at += incx) {
+            uint32_t p;
+            std::memcpy(&p, base + at, 4);
+            to[out++] = p;
+        }
+}
+
+} // namespace
+
+bool copyTurned(SDL_Surface& dst, const SDL_Rect& clip, const SDL_Surface& src, const Runs& runs,
+                const SDL_Rect& from, const SDL_Rect& to, const Turn& turn, const Mods& m) {
+    const uint32_t format = src.format->format;
+    // Without blending SDL masks the turned copy in three steps; and it draws nothing sensible
+    // of an empty destination.
+    if ((format != SDL_PIXELFORMAT_RGBA32 && format != SDL_PIXELFORMAT_ARGB8888) ||
+        dst.format->format != SDL_PIXELFORMAT_RGBA32 || !m.blend || to.w <= 0 || to.h <= 0)
+        return false;
+    // Unless the whole picture is drawn at its own size, SDL first cuts and scales it onto an
+    // ARGB8888 surface (nearest, the channels as they are).
+    const bool whole = from.x == 0 && from.y == 0 && from.w == src.w && from.h == src.h;
+    const bool cut = !(whole && from.w == to.w && from.h == to.h);
+    const bool argb = cut || format == SDL_PIXELFORMAT_ARGB8888;
+    const int w = cut ? to.w : src.w, h = cut ? to.h : src.h;
+    const bool modulated = (m.r & m.g & m.b) != 255 || m.a != 255;
+    // Mirrored at its own size (a figure facing the other way): straight from the runs.
+    if (turn.angle == 0 && from.w == to.w && from.h == to.h) {
+        const SDL_Rect target{0, 0, dst.w, dst.h};
+        SDL_Rect onTarget, area;
+        if (!intersect(to, target, onTarget) || !intersect(onTarget, clip, area))
+            return true;
+        const bool swapped = format == SDL_PIXELFORMAT_ARGB8888;
+        if (swapped)
+            mirrorAs<true, true>(modulated, dst, src, runs, from, to, area, turn, m);
+        else if (argb)
+            mirrorAs<false, true>(modulated, dst, src, runs, from, to, area, turn, m);
+        else
+            mirrorAs<false, false>(modulated, dst, src, runs, from, to, area, turn, m);
+        return true;
+    }
+    std::vector<uint32_t> cutOut;
+    const uint32_t* part = rowOf(src, 0);
+    size_t pitch = static_cast<size_t>(src.pitch) / 4; // pixels
+    const uint32_t incx = (static_cast<uint32_t>(from.w) << 16) / static_cast<uint32_t>(w);
+    const uint32_t incy = (static_cast<uint32_t>(from.h) << 16) / static_cast<uint32_t>(h);
+    if (cut) {
+        cutOut.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+        part = cutOut.data();
+        pitch = static_cast<size_t>(w);
+    }
+    for (int y = 0; cut && y < h; ++y) {
+        const uint32_t* row = rowOf(
+            src, from.y + static_cast<int>((incy / 2 + static_cast<uint32_t>(y) * incy) >> 16));
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p =
+                row[from.x + static_cast<int>((incx / 2 + static_cast<uint32_t>(x) * incx) >> 16)];
+            // Swapping red and blue turns RGBA32 into ARGB8888 as well as back.
+            cutOut[static_cast<size_t>(y) * pitch + static_cast<size_t>(x)] =
+                format == SDL_PIXELFORMAT_RGBA32 ? asRgba32<true>(p) : p;
+        }
+    }
+    const TurnedBox box = turnedBox(to.w, to.h, turn.angle, turn.centre);
+    if (box.rect.w <= 0 || box.rect.h <= 0)
+        return true;
+    std::vector<uint32_t> turned(static_cast<size_t>(box.rect.w) * static_cast<size_t>(box.rect.h),
+                                 0);
+    if (box.quarter >= 0) {
+        turnQuarters(part, static_cast<long>(pitch) * 4, w, h, turned, box.rect.w, box.rect.h,
+                     box.quarter, turn.flipX, turn.flipY);
+    } else {
+        // Each turned pixel from the nearest one behind it, in 16.16 fixed point.
+        const int isin = static_cast<int>(box.sine * 65536.0);
+        const int icos = static_cast<int>(box.cosine * 65536.0);
+        const int cx = static_cast<int>(turn.centre.x * 65536.0);
+        const int cy = static_cast<int>(turn.centre.y * 65536.0);
+        constexpr int half = 1 << 15;
+        size_t out = 0;
+        for (int y = 0; y < box.rect.h; ++y) {
+            const double sx = box.rect.x + 0 + 0.5 - turn.centre.x;
+            const double sy = box.rect.y + y + 0.5 - turn.centre.y;
+            int sdx = static_cast<int>((icos * sx - isin * sy) + cx - half);
+            int sdy = static_cast<int>((isin * sx + icos * sy) + cy - half);
+            for (int x = 0; x < box.rect.w; ++x, ++out, sdx += icos, sdy += isin) {
+                int dx = sdx >> 16, dy = sdy >> 16;
+                if (static_cast<unsigned>(dx) < static_cast<unsigned>(w) &&
+                    static_cast<unsigned>(dy) < static_cast<unsigned>(h)) {
+                    if (turn.flipX)
+                        dx = w - 1 - dx;
+                    if (turn.flipY)
+                        dy = h - 1 - dy;
+                    turned[out] = part[static_cast<size_t>(dy) * pitch + static_cast<size_t>(dx)];
+                }
+            }
+        }
+    }
+    // Then blended at its own size, as SDL blends the turned surface.
+    const SDL_Rect landing{to.x + box.rect.x, to.y + box.rect.y, box.rect.w, box.rect.h};
+    const SDL_Rect target{0, 0, dst.w, dst.h};
+    SDL_Rect onTarget, area;
+    if (!intersect(landing, target, onTarget) || !intersect(onTarget, clip, area))
+        return true;
+    const uint32_t* first =
+        turned.data() + static_cast<size_t>(area.y - landing.y) * static_cast<size_t>(box.rect.w) +
+        static_cast<size_t>(area.x - landing.x);
+    const auto blend = modulated ? (argb ? blendEach<Op::Slow, true> : blendEach<Op::Slow, false>)
+                                 : (argb ? blendEach<Op::Mix, true> : blendEach<Op::Mix, false>);
+    blend(dst, area, first, box.rect.w, m);
     return true;
 }
 

@@ -44,6 +44,20 @@ struct Mods {
 bool copy(SDL_Surface& dst, const SDL_Rect& clip, const SDL_Surface& src, const Runs& runs,
           const SDL_Rect& from, const SDL_Rect& to, const Mods& mods);
 
+// How a copy is turned (degrees clockwise about `centre`, in the destination's pixels from its
+// corner) and mirrored.
+struct Turn {
+    double angle = 0;
+    SDL_FPoint centre{};
+    bool flipX = false, flipY = false;
+};
+
+// A turned or mirrored copy as SDL's software renderer makes it: the source cut out and scaled
+// to `to`'s size, turned and mirrored about the centre on a surface of its own (nearest pixels),
+// then blended at its own size. False, with nothing drawn, for a case this does not cover.
+bool copyTurned(SDL_Surface& dst, const SDL_Rect& clip, const SDL_Surface& src, const Runs& runs,
+                const SDL_Rect& from, const SDL_Rect& to, const Turn& turn, const Mods& mods);
+
 // A rectangle of one colour, blended or not, onto `dst` (RGBA32) inside `clip`.
 void fill(SDL_Surface& dst, const SDL_Rect& clip, const SDL_Rect& rect, SDL_Color colour,
           bool blend);
