@@ -26,6 +26,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <optional>
+#include <pthread.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -59,13 +61,18 @@ struct Options {
     std::string baselineProgram; // another build of tov-relay, driven as "baseline" beside it
     double saturateP99Us = 0;    // above zero: the saturation mode with this p99 bound
     double step = 1.25;          // the saturation mode's rate factor from one step to the next
+    int tries = 2;               // measurements of a step before a failure ends the climb
+    std::optional<cpu_set_t> serverCpus; // where each server runs; unset: wherever this program may
+    std::optional<cpu_set_t> clientCpus; // where the clients run
+    std::string pinning;                 // the two lists as given, for the report
 };
 
 const char* usage =
     "usage: tov-bench-relay [--channels C] [--rate FRAMES_PER_S_PER_CLIENT] [--seconds S]\n"
     "                       [--threads N] [--server-threads N] [--rounds R] [--systems a,b,...]\n"
     "                       [--relay PROGRAM] [--baseline PROGRAM]\n"
-    "                       [--saturate P99_MS [--step FACTOR]]\n"
+    "                       [--saturate P99_MS [--step FACTOR] [--tries N]]\n"
+    "                       [--server-cpus LIST] [--client-cpus LIST]\n"
     "\n"
     "  --channels C        channels of two clients each [1000]; each process holds one descriptor\n"
     "                      per client, so C is bound to about half of `ulimit -n`\n"
@@ -84,6 +91,10 @@ const char* usage =
     "                      clients cannot send that fast; report the highest rate each system\n"
     "                      sustained, with ratios between the systems\n"
     "  --step FACTOR       the rate's factor from one saturation step to the next [1.25]\n"
+    "  --tries N           measurements of a step before a failure ends the climb [2]\n"
+    "  --server-cpus LIST  run each server on these CPUs only (\"8-11\", \"8,9,12-13\")\n"
+    "  --client-cpus LIST  run this program's clients on these CPUs only, so that clients and\n"
+    "                      server do not take each other's cores\n"
     "\n"
     "Throughput counts the frames both sent and received inside the window; latency is over the\n"
     "frames sent inside it; CPU per frame is the server process's user and system time inside\n"
@@ -91,7 +102,37 @@ const char* usage =
 
 // ---- child processes -------------------------------------------------------------------------
 
-pid_t spawn(const std::vector<std::string>& argv, const std::string& logFile) {
+// A CPU list such as "8-11" or "8,9,12-13"; nothing when it is not one.
+std::optional<cpu_set_t> cpuList(const std::string& text) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::stringstream list(text);
+    for (std::string range; std::getline(list, range, ',');) {
+        const auto dash = range.find('-');
+        const int first = std::stoi(range.substr(0, dash));
+        const int last = dash == std::string::npos ? first : std::stoi(range.substr(dash + 1));
+        if (first < 0 || last < first || last >= CPU_SETSIZE) {
+            return std::nullopt;
+        }
+        for (int cpu = first; cpu <= last; ++cpu) {
+            CPU_SET(cpu, &set);
+        }
+    }
+    if (CPU_COUNT(&set) == 0) {
+        return std::nullopt;
+    }
+    return set;
+}
+
+// The child takes the CPUs of the thread that starts it, so this thread moves to `cpus` for the
+// start and back.
+pid_t spawn(const std::vector<std::string>& argv, const std::string& logFile,
+            const std::optional<cpu_set_t>& cpus) {
+    cpu_set_t own;
+    ::pthread_getaffinity_np(::pthread_self(), sizeof own, &own);
+    if (cpus) {
+        ::pthread_setaffinity_np(::pthread_self(), sizeof *cpus, &*cpus);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -106,6 +147,7 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& logFile) {
     pid_t pid = -1;
     const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    ::pthread_setaffinity_np(::pthread_self(), sizeof own, &own);
     return rc == 0 ? pid : -1;
 }
 
@@ -641,7 +683,7 @@ class Session {
         // With this program's id, so that two runs at once do not write over each other's logs.
         const auto log =
             "/tmp/tov-bench-relay-" + std::to_string(::getpid()) + "-" + system.name + ".log";
-        pid_ = spawn(system.command(port, o), log);
+        pid_ = spawn(system.command(port, o), log, o.serverCpus);
         if (pid_ < 0 || !waitListening(port, pid_)) {
             std::cerr << "tov-bench-relay: " << system.name << " did not start (see " << log
                       << ")\n";
@@ -771,31 +813,37 @@ struct Saturation {
     bool ran = false;
 };
 
-// Climbs from --rate by --step until the p99 bound breaks or the clients fall behind.
+// Climbs from --rate by --step until the p99 bound breaks or the clients fall behind; a step
+// that fails is measured again, up to --tries times in all, so that one hiccup of a shared
+// machine does not end the climb.
 Saturation saturate(const System& system, const Options& o) {
     Saturation s;
     s.name = system.name;
     Session session(system, o);
     for (double rate = o.rate;; rate *= o.step) {
-        const auto f = session.measure(rate);
-        if (!f.ran) {
-            s.stoppedBy = "did not run";
-            return s;
+        for (int attempt = 1;; ++attempt) {
+            const auto f = session.measure(rate);
+            if (!f.ran) {
+                s.stoppedBy = "did not run";
+                return s;
+            }
+            s.ran = true;
+            std::cerr << "tov-bench-relay:   " << system.name << " at " << f.offeredPerSecond
+                      << " frames/s: p99 " << f.p99 << " us"
+                      << (attempt > 1 ? " (try " + std::to_string(attempt) + ")" : "") << "\n";
+            const bool behind = f.sentPerSecond < 0.99 * f.offeredPerSecond;
+            if (!behind && f.p99 <= o.saturateP99Us) {
+                s.sustainedPerSecond = f.offeredPerSecond;
+                s.p99 = f.p99;
+                break;
+            }
+            if (attempt >= o.tries) {
+                s.stoppedBy = behind          ? "the clients could not send faster"
+                              : f.missing > 0 ? "frames lost at the next step"
+                                              : "p99 over the bound at the next step";
+                return s;
+            }
         }
-        s.ran = true;
-        std::cerr << "tov-bench-relay:   " << system.name << " at " << f.offeredPerSecond
-                  << " frames/s: p99 " << f.p99 << " us\n";
-        if (f.sentPerSecond < 0.99 * f.offeredPerSecond) {
-            s.stoppedBy = "the clients could not send faster";
-            return s;
-        }
-        if (f.p99 > o.saturateP99Us) {
-            s.stoppedBy = f.missing > 0 ? "frames lost at the next step"
-                                        : "p99 over the bound at the next step";
-            return s;
-        }
-        s.sustainedPerSecond = f.offeredPerSecond;
-        s.p99 = f.p99;
     }
 }
 
@@ -878,8 +926,9 @@ void print(const std::vector<Figures>& all, const Options& o) {
     }
     std::printf("\n%d channels x 2 clients, %.1f frames/s per client (%zu-byte frames), %.1f s "
                 "measured after 1 s warm-up, %d client threads, %d server threads, median of %d "
-                "round(s)\n\n",
-                o.channels, o.rate, frameBytes, o.seconds, o.threads, o.serverThreads, o.rounds);
+                "round(s)%s%s\n\n",
+                o.channels, o.rate, frameBytes, o.seconds, o.threads, o.serverThreads, o.rounds,
+                o.pinning.empty() ? "" : ", ", o.pinning.c_str());
     std::printf("%-10s %6s %10s %10s %8s %8s %8s %8s %9s %8s %6s %11s %8s\n", "system", "conns",
                 "offered/s", "deliv/s", "missing", "p50 us", "p99 us", "p99.9 us", "p99/floor",
                 "cpu us/f", "sys %", "idle B/conn", "load MiB");
@@ -926,10 +975,10 @@ void print(const std::vector<Figures>& all, const Options& o) {
 void print(const std::vector<Saturation>& all, const Options& o) {
     std::printf(
         "\nsaturation: %d channels x 2 clients from %.1f frames/s per client, x%.2f a step, "
-        "%.1f s measured after 1 s warm-up per step, p99 bound %.1f ms, %d client "
-        "threads, %d server threads, median of %d round(s)\n\n",
-        o.channels, o.rate, o.step, o.seconds, o.saturateP99Us / 1000, o.threads, o.serverThreads,
-        o.rounds);
+        "%.1f s measured after 1 s warm-up per step, p99 bound %.1f ms, %d tries a step, %d "
+        "client threads, %d server threads, median of %d round(s)%s%s\n\n",
+        o.channels, o.rate, o.step, o.seconds, o.saturateP99Us / 1000, o.tries, o.threads,
+        o.serverThreads, o.rounds, o.pinning.empty() ? "" : ", ", o.pinning.c_str());
     std::printf("%-10s %14s %10s  %s\n", "system", "sustained/s", "p99 us", "then");
     for (const auto& s : all) {
         if (!s.ran) {
@@ -999,6 +1048,15 @@ Parsed parse(int argc, char** argv, Options& o) {
                 }
             } else if (arg == "--step") {
                 o.step = std::stod(value);
+            } else if (arg == "--tries") {
+                o.tries = std::stoi(value);
+            } else if (arg == "--server-cpus" || arg == "--client-cpus") {
+                auto& cpus = arg == "--server-cpus" ? o.serverCpus : o.clientCpus;
+                cpus = cpuList(value);
+                if (!cpus) {
+                    return Parsed::Wrong;
+                }
+                o.pinning += (o.pinning.empty() ? "" : ", ") + arg.substr(2) + " " + value;
             } else if (arg == "--systems") {
                 o.systems.clear();
                 std::stringstream list(value);
@@ -1023,7 +1081,7 @@ Parsed parse(int argc, char** argv, Options& o) {
         return Parsed::Wrong;
     }
     if (o.channels < 1 || o.rate <= 0 || o.seconds <= 0 || o.threads < 1 || o.serverThreads < 1 ||
-        o.rounds < 1 || o.step <= 1) {
+        o.rounds < 1 || o.step <= 1 || o.tries < 1) {
         return Parsed::Wrong;
     }
     return Parsed::Run;
@@ -1069,6 +1127,21 @@ int main(int argc, char** argv) {
         break;
     }
     ::signal(SIGPIPE, SIG_IGN);
+    // Each list must name a CPU this program may use; every thread started from here on (the
+    // clients, the sampler) inherits the clients' CPUs.
+    cpu_set_t own;
+    ::pthread_getaffinity_np(::pthread_self(), sizeof own, &own);
+    for (const auto* cpus : {&options.serverCpus, &options.clientCpus}) {
+        if (*cpus && ::pthread_setaffinity_np(::pthread_self(), sizeof **cpus, &**cpus) != 0) {
+            std::cerr << "tov-bench-relay: "
+                      << (cpus == &options.serverCpus ? "--server-cpus" : "--client-cpus")
+                      << " names no CPU this program may use\n";
+            return 2;
+        }
+    }
+    if (!options.clientCpus) {
+        ::pthread_setaffinity_np(::pthread_self(), sizeof own, &own);
+    }
     // Every client is a descriptor here and every server side one in the server: ask for all.
     rlimit files{};
     ::getrlimit(RLIMIT_NOFILE, &files);
