@@ -12,8 +12,10 @@ namespace tov::relay {
 
 namespace {
 
-// Ready descriptors taken per wake-up; more wait for the next round.
-constexpr int eventsPerWakeUp = 256;
+// Ready descriptors taken per wake-up; more wait for the next round. The owner writes once all of
+// them have been read, so a frame read first waits for the whole batch: 32 ready connections
+// take a few hundred microseconds, 256 took milliseconds under load.
+constexpr int eventsPerWakeUp = 32;
 
 } // namespace
 

@@ -96,9 +96,11 @@ const char* usage =
     "  --client-cpus LIST  run this program's clients on these CPUs only, so that clients and\n"
     "                      server do not take each other's cores\n"
     "\n"
-    "Throughput counts the frames both sent and received inside the window; latency is over the\n"
-    "frames sent inside it; CPU per frame is the server process's user and system time inside\n"
-    "the window over the frames that arrived in it.\n";
+    "Before the first window every client sends a frame each 0.1 s until every client has had\n"
+    "one through. Throughput counts the frames both sent and received inside the window; latency\n"
+    "is over the frames sent inside it; CPU per frame is the server process's user and system\n"
+    "time inside the window over the frames that arrived in it. Each round's own figures go to\n"
+    "standard error.\n";
 
 // ---- child processes -------------------------------------------------------------------------
 
@@ -415,6 +417,7 @@ struct Client {
     std::string in;
     std::string out; // what the socket did not take yet
     bool waitingToWrite = false;
+    std::uint64_t received = 0; // frames, ever
 };
 
 struct Timeline {
@@ -480,6 +483,7 @@ void receive(Client& c, const System& system, const Timeline& timeline, ThreadRe
             at = s;
             break;
         }
+        ++c.received;
         result.receivedInWindow += arrivedInWindow ? 1 : 0;
         const auto sentAt = sendTimeOf(std::string_view(c.in).substr(s, e - s));
         if (sentAt && timeline.inWindow(*sentAt)) {
@@ -548,7 +552,6 @@ class ClientThread {
             std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
         const auto n = static_cast<long>(clients_.size());
         long due = 0; // sends so far, over all clients of this thread
-        epoll_event events[512];
         for (;;) {
             const auto now = Clock::now();
             if (now >= timeline.end) {
@@ -571,18 +574,40 @@ class ClientThread {
             const auto waitMs = std::max<long>(
                 0,
                 std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count());
-            const int ready =
-                ::epoll_wait(ep_, events, 512, static_cast<int>(std::min<long>(waitMs, 50)));
-            for (int i = 0; i < ready; ++i) {
-                auto& c = *static_cast<Client*>(events[i].data.ptr);
-                if (events[i].events & EPOLLOUT) {
-                    flush(c, ep_);
-                }
-                if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) {
-                    readFrom(c, timeline, result);
-                }
-            }
+            serve(static_cast<int>(std::min<long>(waitMs, 50)), timeline, result);
         }
+    }
+
+    // Every client sends a frame each tenth of a second until every client of every thread has
+    // had one through, or until `until`: a connection whose handshake the server's accept queue
+    // held back, or a subscription that came after its partner's first frame, then weighs on no
+    // measuring window. `waiting` counts the threads whose clients are not all through yet. The
+    // number of this thread's clients that had no frame through.
+    std::uint64_t prime(std::atomic<int>& waiting, Clock::time_point until) {
+        const Timeline never{}; // nothing sent or received now counts
+        ThreadResult ignored;
+        bool through = false;
+        for (auto nextSend = Clock::now(); waiting > 0 && Clock::now() < until;) {
+            if (!through && std::all_of(clients_.begin(), clients_.end(), [](const Client& c) {
+                    return c.fd < 0 || c.received > 0;
+                })) {
+                through = true;
+                --waiting;
+            }
+            if (Clock::now() >= nextSend) {
+                for (auto& c : clients_) {
+                    if (c.fd >= 0) {
+                        c.out += system_.wrap(c.channel, c.side, timedFrame(Clock::now()));
+                        flush(c, ep_);
+                    }
+                }
+                nextSend += 100ms;
+            }
+            serve(10, never, ignored);
+        }
+        return static_cast<std::uint64_t>(
+            std::count_if(clients_.begin(), clients_.end(),
+                          [](const Client& c) { return c.fd >= 0 && c.received == 0; }));
     }
 
     void closeAll() {
@@ -599,6 +624,21 @@ class ClientThread {
     }
 
   private:
+    // Waits up to `waitMs` for the sockets, then writes and reads what they are ready for.
+    void serve(int waitMs, const Timeline& timeline, ThreadResult& result) {
+        epoll_event events[512];
+        const int ready = ::epoll_wait(ep_, events, 512, waitMs);
+        for (int i = 0; i < ready; ++i) {
+            auto& c = *static_cast<Client*>(events[i].data.ptr);
+            if (events[i].events & EPOLLOUT) {
+                flush(c, ep_);
+            }
+            if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) {
+                readFrom(c, timeline, result);
+            }
+        }
+    }
+
     // One read per readiness: what does not fit is reported again on the next round, so the
     // clients spend no call on finding the socket empty.
     void readFrom(Client& c, const Timeline& timeline, ThreadResult& result) {
@@ -629,7 +669,8 @@ struct Figures {
     std::string name;
     std::size_t connections = 0;
     std::uint64_t connectFailures = 0;
-    double rate = 0; // per client
+    std::uint64_t unprimed = 0; // clients that had no frame through before the first window
+    double rate = 0;            // per client
     double offeredPerSecond = 0;
     double sentPerSecond = 0;          // inside the window
     double deliveredPerSecond = 0;     // sent and received inside the window
@@ -718,6 +759,13 @@ class Session {
             figures_.connections
                 ? static_cast<double>(idleKiB - baseKiB) * 1024.0 / figures_.connections
                 : 0;
+        std::atomic<int> waiting{static_cast<int>(threads_.size())};
+        std::vector<std::uint64_t> unprimed(threads_.size());
+        const auto until = Clock::now() + 30s;
+        eachThread([&](std::size_t t) { unprimed[t] = threads_[t]->prime(waiting, until); });
+        for (const auto u : unprimed) {
+            figures_.unprimed += u;
+        }
         started_ = true;
     }
 
@@ -965,6 +1013,10 @@ void print(const std::vector<Figures>& all, const Options& o) {
             std::printf("note: %s refused %llu connections\n", f.name.c_str(),
                         static_cast<unsigned long long>(f.connectFailures));
         }
+        if (f.unprimed > 0) {
+            std::printf("note: %llu clients of %s had no frame through in 30 s before measuring\n",
+                        static_cast<unsigned long long>(f.unprimed), f.name.c_str());
+        }
         if (f.ran && f.sentPerSecond < 0.99 * f.offeredPerSecond) {
             std::printf("note: the clients sent only %.0f of %.0f frames/s to %s\n",
                         f.sentPerSecond, f.offeredPerSecond, f.name.c_str());
@@ -1170,9 +1222,16 @@ int main(int argc, char** argv) {
                                    [&](const System& s) { return saturate(s, options); }),
               options);
     } else {
-        print(inRounds<Figures>(
-                  chosen, options,
-                  [&](const System& s) { return Session(s, options).measure(options.rate); }),
+        print(inRounds<Figures>(chosen, options,
+                                [&](const System& s) {
+                                    auto f = Session(s, options).measure(options.rate);
+                                    // Each round's own figures, so that a median hides no outlier.
+                                    std::cerr << "tov-bench-relay:   " << s.name << ": p50 "
+                                              << f.p50 << " us, p99 " << f.p99 << " us, missing "
+                                              << f.missing << ", cpu " << f.cpuUsPerFrame
+                                              << " us/frame\n";
+                                    return f;
+                                }),
               options);
     }
     std::printf("load average before: %s; after: %s\n", loadBefore.c_str(), loadAverage().c_str());
