@@ -100,6 +100,50 @@ void mixSameRun(uint32_t* d, const uint32_t* s, int n) {
 #endif
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TOV_BLIT_AVX2 1
+#include <immintrin.h>
+
+// mixSameRun eight at a time on a processor with AVX2 (each 128-bit half as SSE2 does it).
+[[gnu::target("avx2")]] void mixSameRunAvx2(uint32_t* d, const uint32_t* s, int n) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaLane =
+        _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
+    const __m256i full = _mm256_set1_epi16(255);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i mixed[2];
+        for (int part = 0; part < 2; ++part) {
+            const __m256i from =
+                part ? _mm256_unpackhi_epi8(src, zero) : _mm256_unpacklo_epi8(src, zero);
+            const __m256i onto =
+                part ? _mm256_unpackhi_epi8(dst, zero) : _mm256_unpacklo_epi8(dst, zero);
+            const __m256i a = _mm256_shufflehi_epi16(
+                _mm256_shufflelo_epi16(from, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            mixed[part] = _mm256_add_epi16(
+                _mm256_srli_epi16(_mm256_mullo_epi16(from, _mm256_or_si256(a, alphaLane)), 8),
+                _mm256_srli_epi16(_mm256_mullo_epi16(onto, _mm256_sub_epi16(full, a)), 8));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                            _mm256_packus_epi16(mixed[0], mixed[1]));
+    }
+    mixSameRun(d + i, s + i, n - i);
+}
+#endif
+
+void mixTranslucent(uint32_t* d, const uint32_t* s, int n) {
+#ifdef TOV_BLIT_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && n >= 8) {
+        mixSameRunAvx2(d, s, n);
+        return;
+    }
+#endif
+    mixSameRun(d, s, n);
+}
+
 // SDL's blend of a translucent ARGB8888 pixel onto RGBA32 (red and blue worked together in one
 // word, which wraps as SDL's does).
 [[gnu::always_inline]] inline uint32_t mixSwapped(uint32_t s, uint32_t d) {
@@ -214,7 +258,7 @@ void copyRows(SDL_Surface& dst, const SDL_Surface& src, const Runs& runs, const 
                     continue;
                 }
                 if constexpr (O == Op::Mix && !Argb) {
-                    mixSameRun(out, s + x0, x1 - x0); // translucent throughout
+                    mixTranslucent(out, s + x0, x1 - x0); // translucent throughout
                     continue;
                 }
                 for (int x = x0; x < x1; ++x, ++out)
