@@ -1,5 +1,8 @@
 #include "engine/display/draw_list.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tov {
 
 namespace {
@@ -84,6 +87,33 @@ bool DrawList::paintsOpaque(const DrawCommand& c, const OpaqueTest& opaque) {
         return false;
     }
     return false;
+}
+
+StageBox DrawList::bounds(const DrawCommand& c) {
+    const DrawParams& p = c.p;
+    double halfW = p.w / 2, halfH = p.h / 2;
+    if (p.rotation != 0)
+        halfW = halfH = std::hypot(halfW, halfH);
+    return StageBox{p.cx - halfW, p.cy - halfH, p.cx + halfW, p.cy + halfH};
+}
+
+std::optional<StageBox> DrawList::changedSince(const DrawList& before) const {
+    if (commands_.size() != before.commands_.size())
+        return std::nullopt;
+    StageBox changed{0, 0, 0, 0};
+    bool any = false;
+    const auto add = [&](const StageBox& b) {
+        changed = any ? StageBox{std::min(changed.x0, b.x0), std::min(changed.y0, b.y0),
+                                 std::max(changed.x1, b.x1), std::max(changed.y1, b.y1)}
+                      : b;
+        any = true;
+    };
+    for (size_t i = 0; i < commands_.size(); ++i)
+        if (!(commands_[i] == before.commands_[i])) {
+            add(bounds(commands_[i]));
+            add(bounds(before.commands_[i]));
+        }
+    return changed;
 }
 
 size_t DrawList::firstVisible(const OpaqueTest& opaque) const {

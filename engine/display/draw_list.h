@@ -3,6 +3,7 @@
 #include "engine/display/display.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace tov {
@@ -24,6 +25,11 @@ struct DrawCommand {
     bool operator==(const DrawCommand& o) const;
 };
 
+// A box on the stage, in its units: [x0, x1) x [y0, y1).
+struct StageBox {
+    double x0, y0, x1, y1;
+};
+
 // A frame of the stage as a list of draw commands, in drawing order. Two lists that compare
 // equal draw the same pixels, so an unchanged frame need not be drawn again.
 class DrawList : public Renderer {
@@ -42,6 +48,11 @@ class DrawList : public Renderer {
     size_t firstVisible(const OpaqueTest& opaque) const;
     // Whether `c` paints every pixel it touches fully opaque, so it needs no blending.
     static bool paintsOpaque(const DrawCommand& c, const OpaqueTest& opaque);
+    // Where `c` may paint: its box, or the circle around it when it is turned.
+    static StageBox bounds(const DrawCommand& c);
+    // Where this frame may differ from `before`: around every command that differs, as it was
+    // and as it is. Nothing when the two lists differ in length (anywhere, then).
+    std::optional<StageBox> changedSince(const DrawList& before) const;
 
     void drawPicture(const Asset& asset, SrcRect src, const DrawParams& p) override;
     void fillRect(Color c, const DrawParams& p) override;

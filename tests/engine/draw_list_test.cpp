@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -84,6 +85,36 @@ TEST(DrawList, APlayingSequenceChangesTheFrameOnlyWhenItsStepChanges) {
     s.clock.advanceTo(83);
     EXPECT_FALSE(s.changes([] {})); // at 99 ms
     EXPECT_TRUE(s.changes([] {}));  // at 115 ms
+}
+
+// The figure (40x60 at 100, 100) moves; the label and the box stay.
+TEST(DrawList, WhatChangedLiesAroundTheChangedCommandsAsTheyWereAndAreNow) {
+    Stage s;
+    s.figure->x = 150;
+    s.display.update();
+    DrawList moved;
+    moved.record(s.display);
+    const auto box = moved.changedSince(s.shown);
+    ASSERT_TRUE(box);
+    EXPECT_DOUBLE_EQ(box->x0, 80);  // the figure's left edge before
+    EXPECT_DOUBLE_EQ(box->x1, 170); // its right edge now
+    EXPECT_DOUBLE_EQ(box->y0, 70);
+    EXPECT_DOUBLE_EQ(box->y1, 130);
+
+    s.figure->rotation = 90; // turned: the circle around it
+    s.display.update();
+    DrawList turned;
+    turned.record(s.display);
+    const auto round = turned.changedSince(moved);
+    ASSERT_TRUE(round);
+    EXPECT_NEAR(round->x0, 150 - std::hypot(20, 30), 1e-9);
+    EXPECT_NEAR(round->y1, 100 + std::hypot(20, 30), 1e-9);
+
+    s.display.newRect(s.display.stage(), 10, 10, 4, 4); // one command more: anywhere
+    s.display.update();
+    DrawList longer;
+    longer.record(s.display);
+    EXPECT_FALSE(longer.changedSince(turned));
 }
 
 TEST(DrawListCover, TheLastOpaqueLayerOverTheWholeStageHidesWhatIsBeneath) {

@@ -392,16 +392,26 @@ void SdlGraphics::draw(const DrawCommand& c, bool noBlend) {
 }
 
 void SdlGraphics::compose(const DrawList& list, size_t from, bool skipBlending) {
-    if (composesInSoftware()) {
+    const bool software = composesInSoftware();
+    if (software) {
+        if (clip_.w <= 0 || clip_.h <= 0)
+            return;
         blit::fill(*target_, clip_, clip_, SDL_Color{0, 0, 0, 255}, false);
+        SDL_RenderSetClipRect(r_, &clip_);
     } else {
         SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
         SDL_RenderClear(r_);
     }
     const auto opaqueTest = [this](const Asset& a, SrcRect s) { return opaque(a, s); };
     const auto& commands = list.commands();
-    for (size_t i = from; i < commands.size(); ++i)
+    for (size_t i = from; i < commands.size(); ++i) {
+        SDL_Rect around = inPixels(DrawList::bounds(commands[i]));
+        if (software && !SDL_HasIntersection(&around, &clip_))
+            continue;
         draw(commands[i], skipBlending && DrawList::paintsOpaque(commands[i], opaqueTest));
+    }
+    if (software)
+        SDL_RenderSetClipRect(r_, nullptr);
 }
 
 TTF_Font* SdlGraphics::font(int size, bool bold) {
@@ -546,7 +556,7 @@ void SdlGraphics::present(Display& d) {
     if (stage_)
         SDL_SetRenderTarget(r_, stage_);
     if (target_)
-        clip_ = SDL_Rect{0, 0, target_->w, target_->h};
+        clip_ = changedArea();
     const auto opaqueTest = [this](const Asset& a, SrcRect s) { return opaque(a, s); };
     compose(frame_, frame_.firstVisible(opaqueTest), true);
     if (stage_) {
@@ -564,8 +574,31 @@ void SdlGraphics::present(Display& d) {
     dropDeadText(d);
 }
 
+// Composing in software only what may have changed since the last frame gives the same pixels
+// as composing it all: every command is drawn as it would be, its writes kept to the area.
+SDL_Rect SdlGraphics::changedArea() const {
+    const SDL_Rect whole{0, 0, target_->w, target_->h};
+    const std::optional<StageBox> box =
+        stale_ || !composesInSoftware() ? std::nullopt : frame_.changedSince(shown_);
+    if (!box)
+        return whole;
+    const SDL_Rect area = inPixels(*box);
+    SDL_Rect out;
+    return SDL_IntersectRect(&area, &whole, &out) ? out : SDL_Rect{0, 0, 0, 0};
+}
+
+// Two pixels around for the renderer's cuts toward zero and the turned boxes' rounding out.
+SDL_Rect SdlGraphics::inPixels(const StageBox& b) const {
+    const double k = scale_;
+    const int x0 = static_cast<int>(std::floor(b.x0 * k)) - 2;
+    const int y0 = static_cast<int>(std::floor(b.y0 * k)) - 2;
+    return SDL_Rect{x0, y0, static_cast<int>(std::ceil(b.x1 * k)) + 2 - x0,
+                    static_cast<int>(std::ceil(b.y1 * k)) + 2 - y0};
+}
+
 // Nearest scaling from each pixel's centre, as the window's renderer would have done, through a
-// table of the stage's column for each of the window's.
+// table of the stage's column for each of the window's (and row for each row); only what was
+// composed again is scaled and shown.
 void SdlGraphics::showOnWindowSurface() {
     SDL_Surface* ws = SDL_GetWindowSurface(window_);
     if (!ws || !target_)
@@ -573,6 +606,7 @@ void SdlGraphics::showOnWindowSurface() {
     const SDL_Rect box = letterbox();
     if (box.w <= 0 || box.h <= 0)
         return;
+    SDL_Rect shown = box;
     if (stale_)
         SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));
     if (ws->format->BytesPerPixel != 4) {
@@ -580,32 +614,48 @@ void SdlGraphics::showOnWindowSurface() {
         SDL_SetSurfaceBlendMode(target_, SDL_BLENDMODE_NONE);
         SDL_BlitScaled(target_, nullptr, ws, &to);
     } else {
-        if (static_cast<int>(columns_.size()) != box.w || columnsFor_ != target_->w) {
-            columns_.resize(static_cast<size_t>(box.w));
-            for (int x = 0; x < box.w; ++x)
-                columns_[static_cast<size_t>(x)] =
-                    static_cast<int>((2 * static_cast<int64_t>(x) + 1) * target_->w / (2 * box.w));
+        const auto nearest = [](std::vector<int>& table, int shown, int stage) {
+            table.resize(static_cast<size_t>(shown));
+            for (int i = 0; i < shown; ++i)
+                table[static_cast<size_t>(i)] =
+                    static_cast<int>((2 * static_cast<int64_t>(i) + 1) * stage / (2 * shown));
+        };
+        if (static_cast<int>(columns_.size()) != box.w || static_cast<int>(rows_.size()) != box.h ||
+            columnsFor_ != target_->w) {
+            nearest(columns_, box.w, target_->w);
+            nearest(rows_, box.h, target_->h);
             columnsFor_ = target_->w;
         }
+        // The window's columns and rows showing the area composed.
+        const auto span = [](const std::vector<int>& table, int from, int to) {
+            return std::make_pair(
+                static_cast<int>(std::lower_bound(table.begin(), table.end(), from) -
+                                 table.begin()),
+                static_cast<int>(std::lower_bound(table.begin(), table.end(), to) - table.begin()));
+        };
+        const auto [x0, x1] = span(columns_, clip_.x, clip_.x + clip_.w);
+        const auto [y0, y1] = span(rows_, clip_.y, clip_.y + clip_.h);
+        if (x0 >= x1 || y0 >= y1)
+            return;
+        shown = SDL_Rect{box.x + x0, box.y + y0, x1 - x0, y1 - y0};
         const SDL_PixelFormat& f = *ws->format;
         const Uint32 opaque = f.Amask;
         const int* cols = columns_.data();
         const auto* from = static_cast<const Uint8*>(target_->pixels);
         int lastRow = -1;
         Uint32* last = nullptr;
-        for (int y = 0; y < box.h; ++y) {
+        for (int y = y0; y < y1; ++y) {
             auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(ws->pixels) +
                                                  (box.y + y) * ws->pitch) +
                        box.x;
-            const int row =
-                static_cast<int>((2 * static_cast<int64_t>(y) + 1) * target_->h / (2 * box.h));
+            const int row = rows_[static_cast<size_t>(y)];
             if (row == lastRow) {
-                std::copy(last, last + box.w, to);
+                std::copy(last + x0, last + x1, to + x0);
                 continue;
             }
             // RGBA32 is R, G, B, A in memory.
             const auto* src = reinterpret_cast<const Uint32*>(from + row * target_->pitch);
-            for (int x = 0; x < box.w; ++x) {
+            for (int x = x0; x < x1; ++x) {
                 const Uint32 p = src[cols[x]];
                 to[x] = ((p & 0xff) << f.Rshift) | (((p >> 8) & 0xff) << f.Gshift) |
                         (((p >> 16) & 0xff) << f.Bshift) | opaque;
@@ -617,7 +667,7 @@ void SdlGraphics::showOnWindowSurface() {
     if (stale_)
         SDL_UpdateWindowSurface(window_);
     else
-        SDL_UpdateWindowSurfaceRects(window_, &box, 1);
+        SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
 }
 
 bool SdlGraphics::capture(Display& d, const Node* only, const std::string& file) {

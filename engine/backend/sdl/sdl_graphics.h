@@ -20,10 +20,11 @@ namespace tov {
 // Draws the stage on a surface (headless), or through a window's renderer, where the stage is
 // composed on a texture of its own and put on the window in one scaled copy. On a surface the
 // copies and fills are composed here (software_blit.h: SDL's software renderer's pixels,
-// faster), SDL's software renderer drawing only what blit::copy leaves to it; captures are drawn
-// by SDL's alone. Where the window's renderer would rasterise in software anyway (no GPU driver),
-// the stage is composed on a surface and scaled straight into the window's own pixels, which are
-// shown without going through OpenGL.
+// faster), SDL's software renderer drawing only what blit::copy leaves to it, and only around
+// the commands that changed since the last frame; captures are drawn by SDL's alone. Where the
+// window's renderer would rasterise in software anyway (no GPU driver), the stage is composed on a
+// surface and scaled straight into the window's own pixels, which are shown without going through
+// OpenGL.
 class SdlGraphics : public Graphics, public TextMeasurer {
   public:
     // Takes ownership of the renderer and of `target`; without a target it draws to the
@@ -115,8 +116,12 @@ class SdlGraphics : public Graphics, public TextMeasurer {
     void makeWhite();
     // A software renderer (and its white texture) on a new stage surface at the current scale.
     bool makeStageSurface();
-    // Puts the composed stage into the window's surface and shows it.
+    // Puts what was composed into the window's surface and shows it.
     void showOnWindowSurface();
+    // The part of the target to compose: what may have changed since the last frame shown.
+    SDL_Rect changedArea() const;
+    // A box on the stage in the target's pixels, with room for rounding.
+    SDL_Rect inPixels(const StageBox& b) const;
 
     SDL_Renderer* r_;
     SDL_Surface* target_;
@@ -130,6 +135,7 @@ class SdlGraphics : public Graphics, public TextMeasurer {
     bool reference_ = false;       // every command drawn by SDL's renderer
     SDL_Rect clip_{};              // composing in software: the part of the target drawn
     std::vector<int> columns_;     // the stage's column for each of the window's
+    std::vector<int> rows_;        // the stage's row for each of the window's
     int columnsFor_ = 0;           // the stage's width they were made for
     DrawList frame_, shown_;
     bool stale_ = true;

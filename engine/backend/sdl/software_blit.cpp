@@ -335,6 +335,8 @@ bool copy(SDL_Surface& dst, const SDL_Rect& clip, const SDL_Surface& src, const 
     // SDL converts or modulates such copies through blitters this does not mirror.
     if (!m.blend && (modulated || argb))
         return false;
+    if (m.blend && m.a == 0) // blended with no alpha at all: every pixel stays as it is
+        return true;
     const bool scaled = from.w != to.w || from.h != to.h;
     if (scaled && (to.w <= 0 || to.h <= 0))
         return true; // SDL draws nothing
@@ -529,6 +531,8 @@ bool copyTurned(SDL_Surface& dst, const SDL_Rect& clip, const SDL_Surface& src, 
     if ((format != SDL_PIXELFORMAT_RGBA32 && format != SDL_PIXELFORMAT_ARGB8888) ||
         dst.format->format != SDL_PIXELFORMAT_RGBA32 || !m.blend || to.w <= 0 || to.h <= 0)
         return false;
+    if (m.a == 0)
+        return true;
     // Unless the whole picture is drawn at its own size, SDL first cuts and scales it onto an
     // ARGB8888 surface (nearest, the channels as they are).
     const bool whole = from.x == 0 && from.y == 0 && from.w == src.w && from.h == src.h;
@@ -630,6 +634,8 @@ void fill(SDL_Surface& dst, const SDL_Rect& clip, const SDL_Rect& rect, SDL_Colo
         SDL_FillRect(&dst, &area, pack({c.r, c.g, c.b, c.a}));
         return;
     }
+    if (c.a == 0) // every pixel stays as it is
+        return;
     // The colour premultiplied, then each channel kept by the rest, with divisions by 255.
     const uint32_t a = c.a, na = 255 - a;
     const uint32_t r = c.r * a / 255, g = c.g * a / 255, b = c.b * a / 255;
