@@ -120,10 +120,10 @@ std::string resourcesMissing(const std::string& folder, const std::vector<std::s
 }
 
 #ifdef __EMSCRIPTEN__
-// The page's one game, for the browser tests, which wait for a scene and its state.
+// The page's one game, for the browser tests, which read it through the automation's commands.
 Game* pageGame = nullptr;
 // The page starts with what the logo loads; the title's files, then the rest, come while the
-// first screens show (web/later_resources.js). The title waits for its own, every other scene
+// first screens show (web/resource_packages.js). The title waits for its own, every other scene
 // for the rest.
 int resourcePackagesArrived = 0;
 #endif
@@ -133,20 +133,6 @@ int resourcePackagesArrived = 0;
 #ifdef __EMSCRIPTEN__
 extern "C" EMSCRIPTEN_KEEPALIVE void tovResourcePackagesArrived(int packages) {
     resourcePackagesArrived = packages;
-}
-
-// The current scene's name and its own state as JSON, as the automation's inspect shows them.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* tovInspect() {
-    static std::string shown;
-    nlohmann::json state = nlohmann::json::object();
-    if (pageGame) {
-        const SceneManager& scenes = pageGame->engine().scenes;
-        if (const Scene* scene = scenes.current())
-            state = scene->inspect();
-        state["scene"] = scenes.currentName();
-    }
-    shown = state.dump();
-    return shown.c_str();
 }
 
 // One automation command on the page's game, answered as JSON: what is shown, the shared

@@ -5,6 +5,7 @@
 // needs (those and the title's package) and the whole download.
 // Usage: node load_time.mjs SITE_DIR [--mbit N] [--latency-ms N] [--runs N]
 import { launchBrowser, serveFolder } from '../../web/driver/browser.mjs';
+import { command } from '../../web/driver/page_game.mjs';
 
 const args = process.argv.slice(2);
 const folder = args[0];
@@ -60,23 +61,18 @@ async function oneRun(url) {
     };
     cdp.on('Network.loadingFinished', finished);
     cdp.on('Network.loadingFailed', finished);
-    const inspect = () =>
-      page.evaluate(() => {
-        if (typeof Module === 'undefined' || !Module.calledRun) return null;
-        return JSON.parse(Module.UTF8ToString(Module._tovInspect()));
-      });
     const start = Date.now();
     await page.goto(`${url}/index.html`, { waitUntil: 'domcontentloaded' });
     const at = {};
     while (!at.taps && Date.now() - start < timeoutMs) {
-      const state = await inspect();
+      const state = await command(page, 'inspect');
       const now = (Date.now() - start) / 1000;
-      if (state && at.started === undefined) {
+      if (state.scene !== undefined && at.started === undefined) {
         at.started = now;
         at.startedWall = Date.now();
       }
-      if (state?.scene === 'titlescreen' && at.title === undefined) at.title = now;
-      if (state?.scene === 'titlescreen' && state.turnState === 'on') at.taps = now;
+      if (state.scene === 'titlescreen' && at.title === undefined) at.title = now;
+      if (state.scene === 'titlescreen' && state.turnState === 'on') at.taps = now;
       await new Promise((resolve) => setTimeout(resolve, 20));
     }
     if (!at.taps) throw new Error(`the title did not take taps within ${timeoutMs / 1000} s`);

@@ -14,7 +14,8 @@ import readline from 'node:readline';
 
 import { checkList, withPage } from './browser.mjs';
 import { DesktopGame } from './desktop_game.mjs';
-import { command, sleep, tapObject } from './page_game.mjs';
+import { browserPlayer, sleep } from './page_game.mjs';
+import { playDuel, tapWhenOpen, until } from './player.mjs';
 
 const [folder, build, shots] = process.argv.slice(2);
 if (!folder || !build || !shots) {
@@ -40,18 +41,6 @@ function startRelay() {
   });
 }
 
-// What a player script needs of either game: its scene and state, taps by name, and a pause in
-// which its clock moves on.
-function browserPlayer(page) {
-  return {
-    name: 'browser',
-    state: async () => ({ ...(await command(page, 'inspect')), scene: (await command(page, 'scene')).scene }),
-    tap: (name) => tapObject(page, name),
-    records: async () => (await command(page, 'records')).records,
-    idle: () => sleep(50),
-  };
-}
-
 function desktopPlayer(game) {
   return {
     name: 'desktop',
@@ -61,47 +50,6 @@ function desktopPlayer(game) {
     idle: () => game.advance(50),
   };
 }
-
-async function until(player, condition, what, timeout) {
-  const until = Date.now() + timeout;
-  for (;;) {
-    const state = await player.state();
-    if (condition(state)) return state;
-    if (Date.now() > until) throw new Error(`${player.name}: timed out waiting for ${what} (${JSON.stringify(state)})`);
-    await player.idle();
-  }
-}
-
-// Taps `object` once `scene` has shown for longer than its fade with its input open.
-async function tapWhenOpen(player, scene, object) {
-  let since = 0;
-  await until(player, (s) => {
-    if (s.scene !== scene) return (since = 0), false;
-    since ||= Date.now();
-    return Date.now() - since > 400 && (s.turnState ?? 'on') === 'on' && (s.inputGate ?? 'on') === 'on';
-  }, `${object} on ${scene}`, 30000);
-  for (const until = Date.now() + 5000; !(await player.tap(object)); await player.idle()) {
-    if (Date.now() > until) throw new Error(`${player.name}: no ${object} to tap on ${scene}`);
-  }
-}
-
-// Taps `object` until `done` holds, giving each tap a moment to be taken: a page takes a click
-// in its next frame, and a second click on a card would put it back.
-async function tapUntil(player, object, done) {
-  const until = Date.now() + 10000;
-  while (Date.now() < until) {
-    if (await player.tap(object)) {
-      for (const settled = Date.now() + 1000; Date.now() < settled; await player.idle()) {
-        if (done(await player.state())) return;
-      }
-    } else {
-      await player.idle();
-    }
-  }
-  throw new Error(`${player.name}: tapping ${object} did not take`);
-}
-
-const duelOver = (s) => s.scene !== 'mpgamescreen' || s.phase === 'ended' || s.phase === 'lost';
 
 // From the title through matchmaking and the duel to its results (`atResults` runs there) and
 // back to the title; the turns it played.
@@ -113,23 +61,10 @@ async function playOnline(player, times, onTurn, atResults) {
   const lobby = Date.now();
   await until(player, (s) => s.scene === 'mpgamescreen', 'the duel', 60000);
   times[`${player.name} matched`] = seconds(lobby);
-  let turns = 0;
-  for (;;) {
-    const s = await until(player, (t) => duelOver(t) || (t.phase === 'playerTurn' && t.turnState === 'on'),
-      'a turn or the end', 60000);
-    if (duelOver(s)) break;
-    // The three strongest damage cards, as a player out to win would; they take taps once all
-    // are dealt, a moment after the turn opens.
-    const damage = (kind) => (kind >= 1 && kind <= 5 ? kind : 0);
-    const positions = [1, 2, 3, 4, 5].sort((a, b) => damage(s.hand[b - 1]) - damage(s.hand[a - 1]));
-    for (const [picked, position] of positions.slice(0, 3).entries()) {
-      await tapUntil(player, `card${position}`, (t) => (t.picks?.selections ?? 0) > picked);
-    }
-    await tapUntil(player, 'doneHitZone', (t) => t.phase !== 'playerTurn');
-    turns += 1;
-    await onTurn(turns);
-    if (turns > 40) throw new Error(`${player.name}: the duel did not end in 40 turns`);
-  }
+  // The three strongest damage cards, as a player out to win would.
+  const damage = (kind) => (kind >= 1 && kind <= 5 ? kind : 0);
+  const strongest = (s) => [1, 2, 3, 4, 5].sort((a, b) => damage(s.hand[b - 1]) - damage(s.hand[a - 1])).slice(0, 3);
+  const { turns } = await playDuel(player, 'mpgamescreen', strongest, onTurn);
   times[`${player.name} duel`] = seconds(lobby);
   await until(player, (s) => s.scene === 'mprankscr', 'the results', 30000);
   await atResults();

@@ -52,3 +52,15 @@ export async function tapObject(page, name) {
   await page.mouse.click(at.x, at.y);
   return true;
 }
+
+// The page's game as a player (player.mjs): its state, taps by clicks, its records, and a pause
+// of a few of its frames.
+export function browserPlayer(page) {
+  return {
+    name: 'browser',
+    state: async () => ({ ...(await command(page, 'inspect')), scene: (await command(page, 'scene')).scene }),
+    tap: (name) => tapObject(page, name),
+    records: async () => (await command(page, 'records')).records,
+    idle: () => sleep(50),
+  };
+}
