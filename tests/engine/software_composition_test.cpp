@@ -1,5 +1,6 @@
 // The headless backend composes the stage itself (runs of transparent pixels skipped, opaque
-// ones copied, blends worked out inline); a capture is drawn by SDL's software renderer. A
+// ones copied, blends worked out inline, pixels that a later opaque one covers left out); a
+// capture is drawn by SDL's software renderer. A
 // stage that takes every path (own size, faded, tinted, scaled inside and past the edges,
 // mirrored and turned, fills and text) must come out the same, every byte, at 1x and 2x.
 
@@ -41,6 +42,7 @@ void buildStage(Display& d) {
         {assets::cards(), 330, 60, 1.2, 0.9, 1, 90},          // a quarter turn, scaled
         {assets::spellEffect(1), 100, 240, -1, 1, 1, 180},    // half a turn, mirrored
         {assets::cards(), 440, 180, 1, 1, 1, -147.5},         // turned back, past the edge
+        {assets::cards(), 5, 120, 1.1, 1, 1, 20},             // turned past the left edge
         {assets::cards(), 40, 160, 1, 1, 1, 360},             // a whole turn
         {assets::figure(6), 400, 240, -1, 1, 0.9, 25},        // mirrored and turned
     };

@@ -295,10 +295,26 @@ void SdlGraphics::copy(Source& from, const SDL_Rect* src, const DrawParams& p, b
                         static_cast<float>(visible->w), static_cast<float>(visible->h)};
         src = visible;
     }
-    if (composesInSoftware() && from.pixels &&
+    if (!composesInSoftware()) {
+        sdlCopy(from, src, dst, p, noBlend, alpha, mod);
+        return;
+    }
+    if (from.pixels &&
         softwareCopy(from, src ? *src : SDL_Rect{0, 0, from.pixels->w, from.pixels->h}, dst, p,
                      noBlend, alpha, mod))
         return;
+    // What SDL draws lands in its place among what is composed here.
+    const bool whole = !src;
+    const SDL_Rect part = src ? *src : SDL_Rect{};
+    blitFrame_.later([this, &from, whole, part, dst, p, noBlend, alpha, mod] {
+        sdlCopy(from, whole ? nullptr : &part, dst, p, noBlend, alpha, mod);
+        SDL_RenderFlush(r_);
+    });
+}
+
+void SdlGraphics::sdlCopy(Source& from, const SDL_Rect* src, const SDL_FRect& dst,
+                          const DrawParams& p, bool noBlend, Uint8 alpha, SDL_Color mod) {
+    const bool plain = p.rotation == 0 && !p.flipX && !p.flipY;
     SDL_Texture* tex = texture(from);
     if (!tex)
         return;
@@ -312,9 +328,6 @@ void SdlGraphics::copy(Source& from, const SDL_Rect* src, const DrawParams& p, b
         SDL_RenderCopyExF(r_, tex, src, &dst, p.rotation, nullptr, flipOf(p));
     if (noBlend)
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    // What is composed in software next must land on top of this.
-    if (composesInSoftware())
-        SDL_RenderFlush(r_);
 }
 
 // Where SDL's software renderer would put the copy: the source kept to the picture, the
@@ -334,13 +347,13 @@ bool SdlGraphics::softwareCopy(Source& from, SDL_Rect src, const SDL_FRect& dst,
         p.flipX || p.flipY || static_cast<int>(p.rotation / 360) != p.rotation / 360;
     if (turned) {
         const SDL_FPoint centre{dst.w / 2.0f, dst.h / 2.0f};
-        return blit::copyTurned(*target_, clip_, *from.pixels, *from.runs, src, to,
-                                blit::Turn{p.rotation, centre, p.flipX, p.flipY}, mods);
+        return blitFrame_.copyTurned(*from.pixels, *from.runs, src, to,
+                                     blit::Turn{p.rotation, centre, p.flipX, p.flipY}, mods);
     }
     const SDL_FRect view{0, 0, static_cast<float>(target_->w), static_cast<float>(target_->h)};
     if (!SDL_HasIntersectionF(&dst, &view))
         return true;
-    return blit::copy(*target_, clip_, *from.pixels, *from.runs, src, to, mods);
+    return blitFrame_.copy(*from.pixels, *from.runs, src, to, mods);
 }
 
 SDL_FRect SdlGraphics::onStage(const DrawParams& p) const {
@@ -372,7 +385,7 @@ void SdlGraphics::draw(const DrawCommand& c, bool noBlend) {
                 const SDL_Rect r{static_cast<int>(d.x), static_cast<int>(d.y),
                                  std::max(static_cast<int>(d.w), 1),
                                  std::max(static_cast<int>(d.h), 1)};
-                blit::fill(*target_, clip_, r, colour, !noBlend);
+                blitFrame_.fill(r, colour, !noBlend);
                 return;
             }
             SDL_SetRenderDrawBlendMode(r_, noBlend ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -396,8 +409,8 @@ void SdlGraphics::compose(const DrawList& list, size_t from, bool skipBlending) 
     if (software) {
         if (clip_.w <= 0 || clip_.h <= 0)
             return;
-        blit::fill(*target_, clip_, clip_, SDL_Color{0, 0, 0, 255}, false);
-        SDL_RenderSetClipRect(r_, &clip_);
+        blitFrame_.begin(*target_, clip_);
+        blitFrame_.fill(clip_, SDL_Color{0, 0, 0, 255}, false);
     } else {
         SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
         SDL_RenderClear(r_);
@@ -410,8 +423,11 @@ void SdlGraphics::compose(const DrawList& list, size_t from, bool skipBlending) 
             continue;
         draw(commands[i], skipBlending && DrawList::paintsOpaque(commands[i], opaqueTest));
     }
-    if (software)
+    if (software) {
+        SDL_RenderSetClipRect(r_, &clip_);
+        blitFrame_.finish();
         SDL_RenderSetClipRect(r_, nullptr);
+    }
 }
 
 TTF_Font* SdlGraphics::font(int size, bool bold) {

@@ -89,6 +89,9 @@ class SdlGraphics : public Graphics, public TextMeasurer {
     // `alpha` and `mod` modulate the source; `src` nullptr for the whole of it.
     void copy(Source& from, const SDL_Rect* src, const DrawParams& p, bool noBlend, Uint8 alpha,
               SDL_Color mod, const SDL_Rect* visible = nullptr);
+    // The copy through SDL's renderer.
+    void sdlCopy(Source& from, const SDL_Rect* src, const SDL_FRect& dst, const DrawParams& p,
+                 bool noBlend, Uint8 alpha, SDL_Color mod);
     // A copy composed in software, as SDL's software renderer would place, turn and blend it;
     // false for a case left to SDL.
     bool softwareCopy(Source& from, SDL_Rect src, const SDL_FRect& dst, const DrawParams& p,
@@ -134,6 +137,7 @@ class SdlGraphics : public Graphics, public TextMeasurer {
     SDL_Window* window_ = nullptr; // shown from its surface
     bool reference_ = false;       // every command drawn by SDL's renderer
     SDL_Rect clip_{};              // composing in software: the part of the target drawn
+    blit::Frame blitFrame_;        // composing in software: this frame's copies and fills
     std::vector<int> columns_;     // the stage's column for each of the window's
     std::vector<int> rows_;        // the stage's row for each of the window's
     int columnsFor_ = 0;           // the stage's width they were made for

@@ -216,59 +216,11 @@ template <Op O> bool opaqueCopies(const Mods& m) {
         return (m.r & m.g & m.b & m.a) == 255;
 }
 
-constexpr int kAhead = 4; // rows
-
+// Nearest sampling from the middle of each pixel in 16.16 fixed point, over the whole of `to`
+// whatever part of it is drawn.
 template <Op O, bool Argb>
-void copyRows(SDL_Surface& dst, const SDL_Surface& src, const Runs& runs, const SDL_Rect& from,
-              const SDL_Rect& to, const SDL_Rect& area, bool scaled, const Mods& m) {
-    if (!scaled) {
-        const int dx = from.x - to.x, dy = from.y - to.y;
-        const bool opaqueAsIs = opaqueCopies<O>(m);
-        const int sx0 = area.x + dx, sx1 = area.x + area.w + dx;
-        for (int y = area.y; y < area.y + area.h; ++y) {
-            uint32_t* d = rowOf(dst, y);
-            const uint32_t* s = rowOf(src, y + dy);
-            // Each row starts far from the last one: ask for the rows after it early.
-            if (y + kAhead < area.y + area.h) {
-                const auto* nextFrom = reinterpret_cast<const char*>(rowOf(src, y + dy + kAhead));
-                const auto* nextTo = reinterpret_cast<const char*>(rowOf(dst, y + kAhead));
-                for (int x = sx0 * 4; x < sx1 * 4; x += 64) {
-                    __builtin_prefetch(nextFrom + x);
-                    __builtin_prefetch(nextTo + x - dx * 4, 1);
-                }
-            }
-            if constexpr (O == Op::Copy) {
-                std::memcpy(d + area.x, s + sx0, static_cast<size_t>(area.w) * 4);
-                continue;
-            }
-            // A sheet's row holds the runs of every frame across it: from the first reaching
-            // into the frame to the last starting inside it.
-            const auto row = runs.row(y + dy);
-            for (auto r = std::partition_point(row.begin(), row.end(),
-                                               [&](const Runs::Run& run) { return run.x1 <= sx0; });
-                 r != row.end() && r->x0 < sx1; ++r) {
-                const int x0 = std::max<int>(r->x0, sx0), x1 = std::min<int>(r->x1, sx1);
-                uint32_t* out = d + (x0 - dx);
-                if (r->opaque && opaqueAsIs) {
-                    if constexpr (Argb)
-                        for (int x = x0; x < x1; ++x)
-                            *out++ = asRgba32<true>(s[x]);
-                    else
-                        std::memcpy(out, s + x0, static_cast<size_t>(x1 - x0) * 4);
-                    continue;
-                }
-                if constexpr (O == Op::Mix && !Argb) {
-                    mixTranslucent(out, s + x0, x1 - x0); // translucent throughout
-                    continue;
-                }
-                for (int x = x0; x < x1; ++x, ++out)
-                    *out = apply<O, Argb>(s[x], *out, m);
-            }
-        }
-        return;
-    }
-    // Nearest sampling from the middle of each pixel in 16.16 fixed point, over the whole of
-    // `to` whatever part of it is drawn.
+void scaledRows(SDL_Surface& dst, const SDL_Surface& src, const SDL_Rect& from, const SDL_Rect& to,
+                const SDL_Rect& area, const Mods& m) {
     const uint32_t incx = (static_cast<uint32_t>(from.w) << 16) / static_cast<uint32_t>(to.w);
     const uint32_t incy = (static_cast<uint32_t>(from.h) << 16) / static_cast<uint32_t>(to.h);
     std::vector<int> columns(static_cast<size_t>(area.w));
@@ -287,17 +239,69 @@ void copyRows(SDL_Surface& dst, const SDL_Surface& src, const Runs& runs, const 
 }
 
 template <Op O>
-void copyAs(bool argb, SDL_Surface& dst, const SDL_Surface& src, const Runs& runs,
-            const SDL_Rect& from, const SDL_Rect& to, const SDL_Rect& area, bool scaled,
-            const Mods& m) {
+void scaledAs(bool argb, SDL_Surface& dst, const SDL_Surface& src, const SDL_Rect& from,
+              const SDL_Rect& to, const SDL_Rect& area, const Mods& m) {
     if (argb)
-        copyRows<O, true>(dst, src, runs, from, to, area, scaled, m);
+        scaledRows<O, true>(dst, src, from, to, area, m);
     else
-        copyRows<O, false>(dst, src, runs, from, to, area, scaled, m);
+        scaledRows<O, false>(dst, src, from, to, area, m);
 }
 
 bool intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
     return SDL_IntersectRect(&a, &b, &out) == SDL_TRUE;
+}
+
+// Which of SDL's blitters a copy takes and where it lands; `drawn` false when SDL would draw
+// nothing of it, `covered` false for a case this does not mirror.
+struct Plan {
+    bool covered = false, drawn = false, scaled = false, argb = false;
+    Op op = Op::Copy;
+    SDL_Rect area{};
+};
+
+Plan plan(const SDL_Surface& dst, const SDL_Rect& clip, const SDL_Surface& src,
+          const SDL_Rect& from, const SDL_Rect& to, const Mods& m) {
+    Plan p;
+    const uint32_t format = src.format->format;
+    if ((format != SDL_PIXELFORMAT_RGBA32 && format != SDL_PIXELFORMAT_ARGB8888) ||
+        dst.format->format != SDL_PIXELFORMAT_RGBA32 || src.w > 0xffff)
+        return p;
+    p.argb = format == SDL_PIXELFORMAT_ARGB8888;
+    const bool modulated = (m.r & m.g & m.b) != 255 || m.a != 255;
+    // SDL converts or modulates such copies through blitters this does not mirror.
+    if (!m.blend && (modulated || p.argb))
+        return p;
+    p.covered = true;
+    if (m.blend && m.a == 0) // blended with no alpha at all: every pixel stays as it is
+        return p;
+    p.scaled = from.w != to.w || from.h != to.h;
+    if (p.scaled && (to.w <= 0 || to.h <= 0))
+        return p; // SDL draws nothing
+    // SDL scales a copy reaching past the target's edges onto a surface of its own first, and
+    // blends that at its own size.
+    const bool pastEdges = to.x < 0 || to.y < 0 || to.x + to.w > dst.w || to.y + to.h > dst.h;
+    if (m.blend)
+        p.op = (!p.scaled || pastEdges) && !modulated ? Op::Mix : Op::Slow;
+    const SDL_Rect landing{to.x, to.y, p.scaled ? to.w : from.w, p.scaled ? to.h : from.h};
+    const SDL_Rect whole{0, 0, dst.w, dst.h};
+    SDL_Rect onTarget;
+    p.drawn = intersect(landing, whole, onTarget) && intersect(onTarget, clip, p.area);
+    return p;
+}
+
+void copyScaled(SDL_Surface& dst, const SDL_Surface& src, const SDL_Rect& from, const SDL_Rect& to,
+                const Plan& p, const Mods& m) {
+    switch (p.op) {
+    case Op::Copy:
+        scaledAs<Op::Copy>(p.argb, dst, src, from, to, p.area, m);
+        break;
+    case Op::Mix:
+        scaledAs<Op::Mix>(p.argb, dst, src, from, to, p.area, m);
+        break;
+    case Op::Slow:
+        scaledAs<Op::Slow>(p.argb, dst, src, from, to, p.area, m);
+        break;
+    }
 }
 
 } // namespace
@@ -322,47 +326,6 @@ Runs::Runs(const SDL_Surface& s) {
         }
     }
     starts_.push_back(static_cast<uint32_t>(runs_.size()));
-}
-
-bool copy(SDL_Surface& dst, const SDL_Rect& clip, const SDL_Surface& src, const Runs& runs,
-          const SDL_Rect& from, const SDL_Rect& to, const Mods& m) {
-    const uint32_t format = src.format->format;
-    if ((format != SDL_PIXELFORMAT_RGBA32 && format != SDL_PIXELFORMAT_ARGB8888) ||
-        dst.format->format != SDL_PIXELFORMAT_RGBA32 || src.w > 0xffff)
-        return false;
-    const bool argb = format == SDL_PIXELFORMAT_ARGB8888;
-    const bool modulated = (m.r & m.g & m.b) != 255 || m.a != 255;
-    // SDL converts or modulates such copies through blitters this does not mirror.
-    if (!m.blend && (modulated || argb))
-        return false;
-    if (m.blend && m.a == 0) // blended with no alpha at all: every pixel stays as it is
-        return true;
-    const bool scaled = from.w != to.w || from.h != to.h;
-    if (scaled && (to.w <= 0 || to.h <= 0))
-        return true; // SDL draws nothing
-    // SDL scales a copy reaching past the target's edges onto a surface of its own first, and
-    // blends that at its own size.
-    const bool pastEdges = to.x < 0 || to.y < 0 || to.x + to.w > dst.w || to.y + to.h > dst.h;
-    Op op = Op::Copy;
-    if (m.blend)
-        op = (!scaled || pastEdges) && !modulated ? Op::Mix : Op::Slow;
-    const SDL_Rect landing{to.x, to.y, scaled ? to.w : from.w, scaled ? to.h : from.h};
-    const SDL_Rect whole{0, 0, dst.w, dst.h};
-    SDL_Rect onTarget, area;
-    if (!intersect(landing, whole, onTarget) || !intersect(onTarget, clip, area))
-        return true;
-    switch (op) {
-    case Op::Copy:
-        copyAs<Op::Copy>(argb, dst, src, runs, from, to, area, scaled, m);
-        break;
-    case Op::Mix:
-        copyAs<Op::Mix>(argb, dst, src, runs, from, to, area, scaled, m);
-        break;
-    case Op::Slow:
-        copyAs<Op::Slow>(argb, dst, src, runs, from, to, area, scaled, m);
-        break;
-    }
-    return true;
 }
 
 namespace {
@@ -521,18 +484,52 @@ void turnQuarters(const uint32_t* from, long pitch, int w, int h, std::vector<ui
         }
 }
 
-} // namespace
+// SDL's turn by any other angle, each turned pixel from the nearest one behind it in 16.16
+// fixed point, blended as it is found rather than on a surface first.
+template <Op O, bool BlendedArgb>
+void turnAndBlend(SDL_Surface& dst, const SDL_Rect& area, const SDL_Rect& landing,
+                  const TurnedBox& box, const Turn& turn, const SDL_Surface& src,
+                  const int* columns, const int* rows, int w, int h, bool swap, const Mods& m) {
+    const int isin = static_cast<int>(box.sine * 65536.0);
+    const int icos = static_cast<int>(box.cosine * 65536.0);
+    const int cx = static_cast<int>(turn.centre.x * 65536.0);
+    const int cy = static_cast<int>(turn.centre.y * 65536.0);
+    constexpr int half = 1 << 15;
+    const int skipped = area.x - landing.x; // the turned box's columns left of the area
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const double sx = box.rect.x + 0 + 0.5 - turn.centre.x;
+        const double sy = box.rect.y + (y - landing.y) + 0.5 - turn.centre.y;
+        int sdx = static_cast<int>((icos * sx - isin * sy) + cx - half) + skipped * icos;
+        int sdy = static_cast<int>((isin * sx + icos * sy) + cy - half) + skipped * isin;
+        uint32_t* d = rowOf(dst, y) + area.x;
+        for (int x = 0; x < area.w; ++x, sdx += icos, sdy += isin) {
+            int dx = sdx >> 16, dy = sdy >> 16;
+            if (static_cast<unsigned>(dx) >= static_cast<unsigned>(w) ||
+                static_cast<unsigned>(dy) >= static_cast<unsigned>(h))
+                continue; // outside the turned picture: transparent
+            if (turn.flipX)
+                dx = w - 1 - dx;
+            if (turn.flipY)
+                dy = h - 1 - dy;
+            const uint32_t p = rowOf(src, rows[dy])[columns[dx]];
+            d[x] = apply<O, BlendedArgb>(swap ? asRgba32<true>(p) : p, d[x], m);
+        }
+    }
+}
 
-bool copyTurned(SDL_Surface& dst, const SDL_Rect& clip, const SDL_Surface& src, const Runs& runs,
+// Whether copyTurned mirrors what SDL does with it. Without blending SDL masks the turned copy in
+// three steps; and it draws nothing sensible of an empty destination.
+bool turnable(const SDL_Surface& dst, const SDL_Surface& src, const SDL_Rect& to, const Mods& m) {
+    const uint32_t format = src.format->format;
+    return (format == SDL_PIXELFORMAT_RGBA32 || format == SDL_PIXELFORMAT_ARGB8888) &&
+           dst.format->format == SDL_PIXELFORMAT_RGBA32 && m.blend && to.w > 0 && to.h > 0;
+}
+
+void copyTurned(SDL_Surface& dst, const SDL_Rect& clip, const SDL_Surface& src, const Runs& runs,
                 const SDL_Rect& from, const SDL_Rect& to, const Turn& turn, const Mods& m) {
     const uint32_t format = src.format->format;
-    // Without blending SDL masks the turned copy in three steps; and it draws nothing sensible
-    // of an empty destination.
-    if ((format != SDL_PIXELFORMAT_RGBA32 && format != SDL_PIXELFORMAT_ARGB8888) ||
-        dst.format->format != SDL_PIXELFORMAT_RGBA32 || !m.blend || to.w <= 0 || to.h <= 0)
-        return false;
     if (m.a == 0)
-        return true;
+        return;
     // Unless the whole picture is drawn at its own size, SDL first cuts and scales it onto an
     // ARGB8888 surface (nearest, the channels as they are).
     const bool whole = from.x == 0 && from.y == 0 && from.w == src.w && from.h == src.h;
@@ -545,7 +542,7 @@ bool copyTurned(SDL_Surface& dst, const SDL_Rect& clip, const SDL_Surface& src, 
         const SDL_Rect target{0, 0, dst.w, dst.h};
         SDL_Rect onTarget, area;
         if (!intersect(to, target, onTarget) || !intersect(onTarget, clip, area))
-            return true;
+            return;
         const bool swapped = format == SDL_PIXELFORMAT_ARGB8888;
         if (swapped)
             mirrorAs<true, true>(modulated, dst, src, runs, from, to, area, turn, m);
@@ -553,99 +550,305 @@ bool copyTurned(SDL_Surface& dst, const SDL_Rect& clip, const SDL_Surface& src, 
             mirrorAs<false, true>(modulated, dst, src, runs, from, to, area, turn, m);
         else
             mirrorAs<false, false>(modulated, dst, src, runs, from, to, area, turn, m);
-        return true;
-    }
-    std::vector<uint32_t> cutOut;
-    const uint32_t* part = rowOf(src, 0);
-    size_t pitch = static_cast<size_t>(src.pitch) / 4; // pixels
-    const uint32_t incx = (static_cast<uint32_t>(from.w) << 16) / static_cast<uint32_t>(w);
-    const uint32_t incy = (static_cast<uint32_t>(from.h) << 16) / static_cast<uint32_t>(h);
-    if (cut) {
-        cutOut.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-        part = cutOut.data();
-        pitch = static_cast<size_t>(w);
-    }
-    for (int y = 0; cut && y < h; ++y) {
-        const uint32_t* row = rowOf(
-            src, from.y + static_cast<int>((incy / 2 + static_cast<uint32_t>(y) * incy) >> 16));
-        for (int x = 0; x < w; ++x) {
-            const uint32_t p =
-                row[from.x + static_cast<int>((incx / 2 + static_cast<uint32_t>(x) * incx) >> 16)];
-            // Swapping red and blue turns RGBA32 into ARGB8888 as well as back.
-            cutOut[static_cast<size_t>(y) * pitch + static_cast<size_t>(x)] =
-                format == SDL_PIXELFORMAT_RGBA32 ? asRgba32<true>(p) : p;
-        }
+        return;
     }
     const TurnedBox box = turnedBox(to.w, to.h, turn.angle, turn.centre);
     if (box.rect.w <= 0 || box.rect.h <= 0)
-        return true;
-    std::vector<uint32_t> turned(static_cast<size_t>(box.rect.w) * static_cast<size_t>(box.rect.h),
-                                 0);
-    if (box.quarter >= 0) {
-        turnQuarters(part, static_cast<long>(pitch) * 4, w, h, turned, box.rect.w, box.rect.h,
-                     box.quarter, turn.flipX, turn.flipY);
-    } else {
-        // Each turned pixel from the nearest one behind it, in 16.16 fixed point.
-        const int isin = static_cast<int>(box.sine * 65536.0);
-        const int icos = static_cast<int>(box.cosine * 65536.0);
-        const int cx = static_cast<int>(turn.centre.x * 65536.0);
-        const int cy = static_cast<int>(turn.centre.y * 65536.0);
-        constexpr int half = 1 << 15;
-        size_t out = 0;
-        for (int y = 0; y < box.rect.h; ++y) {
-            const double sx = box.rect.x + 0 + 0.5 - turn.centre.x;
-            const double sy = box.rect.y + y + 0.5 - turn.centre.y;
-            int sdx = static_cast<int>((icos * sx - isin * sy) + cx - half);
-            int sdy = static_cast<int>((isin * sx + icos * sy) + cy - half);
-            for (int x = 0; x < box.rect.w; ++x, ++out, sdx += icos, sdy += isin) {
-                int dx = sdx >> 16, dy = sdy >> 16;
-                if (static_cast<unsigned>(dx) < static_cast<unsigned>(w) &&
-                    static_cast<unsigned>(dy) < static_cast<unsigned>(h)) {
-                    if (turn.flipX)
-                        dx = w - 1 - dx;
-                    if (turn.flipY)
-                        dy = h - 1 - dy;
-                    turned[out] = part[static_cast<size_t>(dy) * pitch + static_cast<size_t>(dx)];
-                }
-            }
-        }
-    }
+        return;
     // Then blended at its own size, as SDL blends the turned surface.
     const SDL_Rect landing{to.x + box.rect.x, to.y + box.rect.y, box.rect.w, box.rect.h};
     const SDL_Rect target{0, 0, dst.w, dst.h};
     SDL_Rect onTarget, area;
     if (!intersect(landing, target, onTarget) || !intersect(onTarget, clip, area))
-        return true;
+        return;
+    // The source pixel of each of the cut-out's columns and rows (all of them when not cut).
+    const auto nearest = [](std::vector<int>& table, int start, int length, int shown) {
+        const uint32_t inc = (static_cast<uint32_t>(length) << 16) / static_cast<uint32_t>(shown);
+        table.resize(static_cast<size_t>(shown));
+        for (int i = 0; i < shown; ++i)
+            table[static_cast<size_t>(i)] =
+                start + static_cast<int>((inc / 2 + static_cast<uint32_t>(i) * inc) >> 16);
+    };
+    std::vector<int> columns, rows;
+    nearest(columns, from.x, from.w, w);
+    nearest(rows, from.y, from.h, h);
+    // Swapping red and blue turns RGBA32 into ARGB8888 as well as back.
+    const bool swap = cut && format == SDL_PIXELFORMAT_RGBA32;
+    if (box.quarter < 0) {
+        const auto draw =
+            modulated ? (argb ? turnAndBlend<Op::Slow, true> : turnAndBlend<Op::Slow, false>)
+                      : (argb ? turnAndBlend<Op::Mix, true> : turnAndBlend<Op::Mix, false>);
+        draw(dst, area, landing, box, turn, src, columns.data(), rows.data(), w, h, swap, m);
+        return;
+    }
+    std::vector<uint32_t> part(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = rowOf(src, rows[static_cast<size_t>(y)]);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = row[columns[static_cast<size_t>(x)]];
+            part[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+                swap ? asRgba32<true>(p) : p;
+        }
+    }
+    std::vector<uint32_t> turned(static_cast<size_t>(box.rect.w) * static_cast<size_t>(box.rect.h),
+                                 0);
+    turnQuarters(part.data(), static_cast<long>(w) * 4, w, h, turned, box.rect.w, box.rect.h,
+                 box.quarter, turn.flipX, turn.flipY);
     const uint32_t* first =
         turned.data() + static_cast<size_t>(area.y - landing.y) * static_cast<size_t>(box.rect.w) +
         static_cast<size_t>(area.x - landing.x);
     const auto blend = modulated ? (argb ? blendEach<Op::Slow, true> : blendEach<Op::Slow, false>)
                                  : (argb ? blendEach<Op::Mix, true> : blendEach<Op::Mix, false>);
     blend(dst, area, first, box.rect.w, m);
+}
+
+} // namespace
+
+void Frame::begin(SDL_Surface& dst, const SDL_Rect& clip) {
+    dst_ = &dst;
+    clip_ = clip;
+    jobs_.clear();
+    pieces_.clear();
+    words_ = (static_cast<size_t>(dst.w) + 63) / 64;
+    covered_.assign(words_ * static_cast<size_t>(dst.h), 0);
+}
+
+bool Frame::copy(const SDL_Surface& src, const Runs& runs, const SDL_Rect& from, const SDL_Rect& to,
+                 const Mods& m) {
+    const Plan p = plan(*dst_, clip_, src, from, to, m);
+    if (!p.covered)
+        return false;
+    if (!p.drawn)
+        return true;
+    if (p.scaled) {
+        later([this, &src, from, to, p, m] { copyScaled(*dst_, src, from, to, p, m); });
+        return true;
+    }
+    Job job{.kind = p.op == Op::Copy ? Kind::Whole : Kind::Runs};
+    job.src = &src;
+    job.runs = &runs;
+    job.from = from;
+    job.area = p.area;
+    job.dx = from.x - to.x;
+    job.dy = from.y - to.y;
+    job.mods = m;
+    job.slow = p.op == Op::Slow;
+    job.argb = p.argb;
+    jobs_.push_back(std::move(job));
     return true;
 }
 
-void fill(SDL_Surface& dst, const SDL_Rect& clip, const SDL_Rect& rect, SDL_Color c, bool blend) {
-    const SDL_Rect whole{0, 0, dst.w, dst.h};
+bool Frame::copyTurned(const SDL_Surface& src, const Runs& runs, const SDL_Rect& from,
+                       const SDL_Rect& to, const Turn& turn, const Mods& m) {
+    if (!turnable(*dst_, src, to, m))
+        return false;
+    later([this, &src, &runs, from, to, turn, m] {
+        blit::copyTurned(*dst_, clip_, src, runs, from, to, turn, m);
+    });
+    return true;
+}
+
+void Frame::fill(const SDL_Rect& rect, SDL_Color colour, bool blend) {
+    const SDL_Rect whole{0, 0, dst_->w, dst_->h};
     SDL_Rect onTarget, area;
-    if (!intersect(rect, whole, onTarget) || !intersect(onTarget, clip, area))
+    if (!intersect(rect, whole, onTarget) || !intersect(onTarget, clip_, area) ||
+        (blend && colour.a == 0)) // blended with no alpha: every pixel stays as it is
         return;
-    if (!blend) {
-        SDL_FillRect(&dst, &area, pack({c.r, c.g, c.b, c.a}));
+    Job job{.kind = Kind::Fill};
+    job.area = area;
+    job.colour = colour;
+    job.mods.blend = blend;
+    jobs_.push_back(std::move(job));
+}
+
+void Frame::later(std::function<void()> draw) {
+    Job job{.kind = Kind::Other};
+    job.other = std::move(draw);
+    jobs_.push_back(std::move(job));
+}
+
+void Frame::finish() {
+    // Front to back: what each job shows of itself past what the jobs after it paint opaque.
+    for (size_t i = jobs_.size(); i-- > 0;) {
+        Job& job = jobs_[i];
+        job.first = pieces_.size();
+        cut(job);
+        job.count = pieces_.size() - job.first;
+    }
+    for (const Job& job : jobs_)
+        draw(job);
+}
+
+namespace {
+
+// The first pixel from x (before `end`) whose bit is `set`, else `end`.
+[[gnu::always_inline]] inline int next(const uint64_t* row, int x, int end, bool set) {
+    size_t w = static_cast<size_t>(x) >> 6;
+    uint64_t bits = (set ? row[w] : ~row[w]) & (~uint64_t{0} << (x & 63));
+    while (!bits) {
+        if (static_cast<int>(++w * 64) >= end)
+            return end;
+        bits = set ? row[w] : ~row[w];
+    }
+    return std::min(end, static_cast<int>(w * 64) + __builtin_ctzll(bits));
+}
+
+} // namespace
+
+// The parts of [x0, x1) in row y that nothing after covers.
+void Frame::visible(int y, int x0, int x1, bool opaque) {
+    const uint64_t* row = covered_.data() + static_cast<size_t>(y) * words_;
+    for (int x = next(row, x0, x1, false); x < x1;) {
+        const int end = next(row, x, x1, true);
+        pieces_.push_back({y, x, end, opaque});
+        x = next(row, end, x1, false);
+    }
+}
+
+void Frame::cover(int y, int x0, int x1) {
+    uint64_t* row = covered_.data() + static_cast<size_t>(y) * words_;
+    const auto bitsFrom = [](int x) { return ~uint64_t{0} << (x & 63); };
+    const size_t first = static_cast<size_t>(x0) >> 6, last = static_cast<size_t>(x1 - 1) >> 6;
+    if (first == last) {
+        row[first] |= bitsFrom(x0) & ~(bitsFrom(x1 - 1) << 1);
         return;
     }
-    if (c.a == 0) // every pixel stays as it is
+    row[first] |= bitsFrom(x0);
+    for (size_t w = first + 1; w < last; ++w)
+        row[w] = ~uint64_t{0};
+    row[last] |= ~(bitsFrom(x1 - 1) << 1);
+}
+
+void Frame::cut(const Job& job) {
+    const SDL_Rect& a = job.area;
+    switch (job.kind) {
+    case Kind::Other:
         return;
+    case Kind::Whole:
+    case Kind::Fill: {
+        // An unblended copy and an opaque fill paint every pixel they touch as they are.
+        const bool paints = job.kind == Kind::Whole || !job.mods.blend || job.colour.a == 255;
+        for (int y = a.y; y < a.y + a.h; ++y) {
+            visible(y, a.x, a.x + a.w, true);
+            if (paints)
+                cover(y, a.x, a.x + a.w);
+        }
+        return;
+    }
+    case Kind::Runs: {
+        // Opaque source pixels land as they are unless they are modulated.
+        const bool opaqueAsIs = !job.slow;
+        const int sx0 = a.x + job.dx, sx1 = a.x + a.w + job.dx;
+        for (int y = a.y; y < a.y + a.h; ++y) {
+            // A sheet's row holds the runs of every frame across it: from the first reaching
+            // into the frame to the last starting inside it.
+            const auto row = job.runs->row(y + job.dy);
+            const auto first = std::partition_point(
+                row.begin(), row.end(), [&](const Runs::Run& run) { return run.x1 <= sx0; });
+            auto end = first;
+            while (end != row.end() && end->x0 < sx1)
+                ++end;
+            if (first == end)
+                continue;
+            // Mostly the row is either all in view or all hidden: one look settles it.
+            const int from = std::max<int>(first->x0, sx0) - job.dx;
+            const int to = std::min<int>((end - 1)->x1, sx1) - job.dx;
+            const uint64_t* bits = covered_.data() + static_cast<size_t>(y) * words_;
+            const bool clear = next(bits, from, to, true) == to;
+            if (!clear && next(bits, from, to, false) == to)
+                continue;
+            for (auto r = first; r != end; ++r) {
+                const int x0 = std::max<int>(r->x0, sx0) - job.dx;
+                const int x1 = std::min<int>(r->x1, sx1) - job.dx;
+                const bool opaque = r->opaque && opaqueAsIs;
+                if (clear)
+                    pieces_.push_back({y, x0, x1, opaque});
+                else
+                    visible(y, x0, x1, opaque);
+                if (opaque)
+                    cover(y, x0, x1);
+            }
+        }
+        return;
+    }
+    }
+}
+
+namespace {
+
+template <Op O, bool Argb>
+void drawPieces(SDL_Surface& dst, const SDL_Surface& src, std::span<const Frame::Piece> pieces,
+                int dx, int dy, const Mods& m) {
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const auto& p = pieces[i];
+        // Pieces jump from row to row: ask for the one a few ahead early.
+        if (i + 4 < pieces.size()) {
+            const auto& next = pieces[i + 4];
+            __builtin_prefetch(rowOf(src, next.y + dy) + next.x0 + dx);
+            __builtin_prefetch(rowOf(dst, next.y) + next.x0, 1);
+        }
+        const uint32_t* s = rowOf(src, p.y + dy) + p.x0 + dx;
+        uint32_t* d = rowOf(dst, p.y) + p.x0;
+        const int n = p.x1 - p.x0;
+        if (O == Op::Copy || p.opaque) {
+            if constexpr (Argb)
+                for (int x = 0; x < n; ++x)
+                    d[x] = asRgba32<true>(s[x]);
+            else
+                std::memcpy(d, s, static_cast<size_t>(n) * 4);
+        } else if constexpr (O == Op::Mix && !Argb) {
+            mixTranslucent(d, s, n); // translucent throughout
+        } else {
+            for (int x = 0; x < n; ++x)
+                d[x] = apply<O, Argb>(s[x], d[x], m);
+        }
+    }
+}
+
+void fillPieces(SDL_Surface& dst, std::span<const Frame::Piece> pieces, SDL_Color c, bool blend) {
+    if (!blend) {
+        const uint32_t value = pack({c.r, c.g, c.b, c.a});
+        for (const auto& p : pieces)
+            std::fill(rowOf(dst, p.y) + p.x0, rowOf(dst, p.y) + p.x1, value);
+        return;
+    }
     // The colour premultiplied, then each channel kept by the rest, with divisions by 255.
     const uint32_t a = c.a, na = 255 - a;
     const uint32_t r = c.r * a / 255, g = c.g * a / 255, b = c.b * a / 255;
-    for (int y = area.y; y < area.y + area.h; ++y) {
-        uint32_t* d = rowOf(dst, y) + area.x;
-        for (int x = 0; x < area.w; ++x) {
+    for (const auto& p : pieces) {
+        uint32_t* d = rowOf(dst, p.y);
+        for (int x = p.x0; x < p.x1; ++x) {
             const Rgba e = unpack<false>(d[x]);
             d[x] = pack(
                 {na * e.r / 255 + r, na * e.g / 255 + g, na * e.b / 255 + b, na * e.a / 255 + a});
         }
+    }
+}
+
+} // namespace
+
+void Frame::draw(const Job& job) {
+    const std::span<const Piece> pieces(pieces_.data() + job.first, job.count);
+    switch (job.kind) {
+    case Kind::Other:
+        job.other();
+        return;
+    case Kind::Fill:
+        fillPieces(*dst_, pieces, job.colour, job.mods.blend);
+        return;
+    case Kind::Whole:
+        drawPieces<Op::Copy, false>(*dst_, *job.src, pieces, job.dx, job.dy, job.mods);
+        return;
+    case Kind::Runs:
+        if (job.slow)
+            (job.argb ? drawPieces<Op::Slow, true> : drawPieces<Op::Slow, false>)(*dst_, *job.src,
+                                                                                  pieces, job.dx,
+                                                                                  job.dy, job.mods);
+        else
+            (job.argb ? drawPieces<Op::Mix, true> : drawPieces<Op::Mix, false>)(*dst_, *job.src,
+                                                                                pieces, job.dx,
+                                                                                job.dy, job.mods);
+        return;
     }
 }
 

@@ -3,13 +3,15 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
 // Copies and fills onto an RGBA32 surface that give the very pixels SDL's software renderer
 // gives (the same sampling and the same integer arithmetic on each path it would take), at a
-// fraction of its cost: transparent pixels are skipped, opaque runs copied whole, and each
-// blend is worked out inline rather than through SDL's general per-pixel blitter.
+// fraction of its cost: transparent pixels are skipped, opaque runs copied whole, pixels that a
+// later opaque one covers never drawn, and each blend is worked out inline rather than through
+// SDL's general per-pixel blitter.
 namespace tov::blit {
 
 // The pixels with any alpha in each row of a 32-bit picture whose alpha is its top byte
@@ -37,13 +39,6 @@ struct Mods {
     bool blend = true; // else copied as it is
 };
 
-// A copy of `src` (RGBA32 or ARGB8888, `runs` made from it) from `from` (inside src) to `to`,
-// the rectangle SDL's software renderer has made of the destination, onto `dst` (RGBA32);
-// only the pixels inside `clip` are written. False, with nothing drawn, for a case this does
-// not cover (the caller draws it through SDL).
-bool copy(SDL_Surface& dst, const SDL_Rect& clip, const SDL_Surface& src, const Runs& runs,
-          const SDL_Rect& from, const SDL_Rect& to, const Mods& mods);
-
 // How a copy is turned (degrees clockwise about `centre`, in the destination's pixels from its
 // corner) and mirrored.
 struct Turn {
@@ -52,14 +47,66 @@ struct Turn {
     bool flipX = false, flipY = false;
 };
 
-// A turned or mirrored copy as SDL's software renderer makes it: the source cut out and scaled
-// to `to`'s size, turned and mirrored about the centre on a surface of its own (nearest pixels),
-// then blended at its own size. False, with nothing drawn, for a case this does not cover.
-bool copyTurned(SDL_Surface& dst, const SDL_Rect& clip, const SDL_Surface& src, const Runs& runs,
-                const SDL_Rect& from, const SDL_Rect& to, const Turn& turn, const Mods& mods);
+// One frame composed onto an RGBA32 surface, inside `clip`: copies and fills are queued in
+// drawing order, then drawn back to front leaving out each pixel that a later opaque pixel
+// overwrites whole, so what is hidden costs nothing.
+class Frame {
+  public:
+    // A part of a row a job draws, not hidden by anything drawn after it.
+    struct Piece {
+        int y, x0, x1;
+        bool opaque;
+    };
 
-// A rectangle of one colour, blended or not, onto `dst` (RGBA32) inside `clip`.
-void fill(SDL_Surface& dst, const SDL_Rect& clip, const SDL_Rect& rect, SDL_Color colour,
-          bool blend);
+    void begin(SDL_Surface& dst, const SDL_Rect& clip);
+    // A copy of `src` (RGBA32 or ARGB8888, `runs` made from it) from `from` (inside src) to
+    // `to`, the rectangle SDL's software renderer has made of the destination. False, with
+    // nothing queued, for a case this does not cover (the caller queues SDL's with later()).
+    bool copy(const SDL_Surface& src, const Runs& runs, const SDL_Rect& from, const SDL_Rect& to,
+              const Mods& mods);
+    // A turned or mirrored copy as SDL's software renderer makes it: the source cut out and
+    // scaled to `to`'s size, turned and mirrored about the centre on a surface of its own
+    // (nearest pixels), then blended at its own size.
+    bool copyTurned(const SDL_Surface& src, const Runs& runs, const SDL_Rect& from,
+                    const SDL_Rect& to, const Turn& turn, const Mods& mods);
+    // A rectangle of one colour, blended or not.
+    void fill(const SDL_Rect& rect, SDL_Color colour, bool blend);
+    // Something drawn some other way, in its place.
+    void later(std::function<void()> draw);
+    // Draws what was queued.
+    void finish();
+
+  private:
+    enum class Kind {
+        Runs,  // a copy at its own size through the source's runs
+        Whole, // a copy at its own size, unblended
+        Fill,
+        Other, // drawn whole when its turn comes
+    };
+    struct Job {
+        Kind kind;
+        const SDL_Surface* src = nullptr;
+        const Runs* runs = nullptr;
+        SDL_Rect from{}, area{}; // area: where it lands, on the target and inside the clip
+        int dx = 0, dy = 0;      // from the target to the source
+        Mods mods;
+        bool slow = false, argb = false;
+        SDL_Color colour{};
+        std::function<void()> other;
+        size_t first = 0, count = 0; // its pieces
+    };
+    void cut(const Job& job);
+    void visible(int y, int x0, int x1, bool opaque);
+    void cover(int y, int x0, int x1);
+    void draw(const Job& job);
+
+    SDL_Surface* dst_ = nullptr;
+    SDL_Rect clip_{};
+    std::vector<Job> jobs_;
+    std::vector<Piece> pieces_;
+    // A bit a pixel, row after row: painted opaque by a job after the one being cut.
+    std::vector<uint64_t> covered_;
+    size_t words_ = 0; // a row's
+};
 
 } // namespace tov::blit
