@@ -21,7 +21,7 @@
 
 namespace tov::replay {
 
-inline constexpr int kFormat = 4;
+inline constexpr int kFormat = 5;
 inline constexpr int kKept = 100; // the newest replays the folder keeps
 inline constexpr const char* kFolder = "replays";
 
@@ -99,11 +99,12 @@ struct Difference {
 };
 std::optional<Difference> compare(const Replay& recorded, const Replay& replayed);
 
-// Records every duel the game plays: started by the duel scene before the duel draws anything,
-// told its turns and its end by the duel screen, told the peer's messages by the networked
-// duel; written into the data folder's replays folder when the duel screen goes. While a
-// replay plays back, it records into memory only (to compare) and hands the peer's messages
-// from the file to the networked duel.
+// Records every duel the game plays: started as the duel screen is built, before the duel draws
+// anything (not when its scene is made: the loading screen makes it seconds earlier), told its
+// turns and its end by the duel screen, told the peer's messages by the networked duel; written
+// into the data folder's replays folder when the duel screen goes. While a replay plays back, it
+// records into memory only (to compare) and hands the peer's messages from the file to the
+// networked duel.
 class Recorder : private InputListener {
   public:
     Recorder(Engine& engine, TovCache& cache, std::filesystem::path dataDir);

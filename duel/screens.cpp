@@ -10,13 +10,14 @@ namespace tov {
 
 void registerDuelScenes(Game& game) {
     game.registerScene(scenes::kSinglePlayerDuel, [](AppContext& app) -> std::unique_ptr<Scene> {
-        app.replays.begin(replay::Kind::Single); // before the duel draws its opponent
-        const duel::DuelConfig config = duel::singlePlayerConfig(app.cache, app.engine.random);
-        const rules::AiSkill skill{rules::aiAccuracy(field::enemyAi.read(app.cache)),
-                                   config.difficulty};
-        return std::make_unique<duel::DuelScreen>(
-            app, config,
-            std::make_unique<duel::ComputerOpponent>(skill, config.stage, app.records));
+        return std::make_unique<duel::DuelScreen>(app, [&app] {
+            app.replays.begin(replay::Kind::Single); // before the duel draws its opponent
+            const duel::DuelConfig config = duel::singlePlayerConfig(app.cache, app.engine.random);
+            const rules::AiSkill skill{rules::aiAccuracy(field::enemyAi.read(app.cache)),
+                                       config.difficulty};
+            return duel::DuelSetup{
+                config, std::make_unique<duel::ComputerOpponent>(skill, config.stage, app.records)};
+        });
     });
 }
 

@@ -20,13 +20,16 @@ void registerOnlineScenes(Game& game) {
         return std::make_unique<online::KeypadOverlay>(app);
     });
     game.registerScene(scenes::kNetworkedDuel, [](AppContext& app) -> std::unique_ptr<Scene> {
-        app.replays.begin(replay::Kind::Networked);
-        online::PeerLink peer{field::clientId.read(app.cache), field::enemyId.read(app.cache),
-                              field::channel.read(app.cache), field::playerStart.read(app.cache)};
-        return std::make_unique<duel::DuelScreen>(
-            app, online::networkedConfig(app.cache),
-            std::make_unique<online::PeerOpponent>(app.settings, app.engine.display,
-                                                   std::move(peer), app.records, app.replays));
+        return std::make_unique<duel::DuelScreen>(app, [&app] {
+            app.replays.begin(replay::Kind::Networked);
+            online::PeerLink peer{field::clientId.read(app.cache), field::enemyId.read(app.cache),
+                                  field::channel.read(app.cache),
+                                  field::playerStart.read(app.cache)};
+            return duel::DuelSetup{
+                online::networkedConfig(app.cache),
+                std::make_unique<online::PeerOpponent>(app.settings, app.engine.display,
+                                                       std::move(peer), app.records, app.replays)};
+        });
     });
 }
 

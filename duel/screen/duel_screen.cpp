@@ -47,10 +47,8 @@ nlohmann::json sideJson(const rules::SideState& s) {
 }
 } // namespace
 
-DuelScreen::DuelScreen(AppContext& app, DuelConfig config, std::unique_ptr<OpponentSource> source)
-    : Screen(app), scenes_(app.engine.scenes), config_(config), source_(std::move(source)) {
-    quitAlertOnBack = config_.quitAlertOnBack;
-}
+DuelScreen::DuelScreen(AppContext& app, std::function<DuelSetup()> setUp)
+    : Screen(app), scenes_(app.engine.scenes), setUp_(std::move(setUp)) {}
 
 DuelScreen::~DuelScreen() = default;
 
@@ -59,6 +57,10 @@ bool DuelScreen::isCurrentScene() const {
 }
 
 void DuelScreen::build() {
+    DuelSetup setup = setUp_();
+    config_ = setup.config;
+    source_ = std::move(setup.source);
+    quitAlertOnBack = config_.quitAlertOnBack;
     discardOthers();
     timeStamp_ = store::recordTimestamp(device().localTime());
     duel_ = rules::DuelState::start(config_.playerCharacter, config_.enemyCharacter);

@@ -7,6 +7,7 @@
 #include "duel/screen/duel_config.h"
 #include "duel/screen/opponent_source.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -16,13 +17,21 @@ namespace tov::duel {
 
 class DuelView;
 
+// What a duel screen is built with, made as the screen is built: the duel starts there, with its
+// replay and its first draws, not where its scene is made (the loading screen makes the duel's
+// scene seconds before it shows it).
+struct DuelSetup {
+    DuelConfig config;
+    std::unique_ptr<OpponentSource> source;
+};
+
 // The duel screen: set-up, the opening, alternating turns with the player's hand and countdown,
 // each action resolved on timers with its animations and sounds, and the end with its banners
 // and scores. The opponent's turns come from the source; how the duel ends (record, next scene)
 // is the source's too.
 class DuelScreen : public Screen, private DuelControl {
   public:
-    DuelScreen(AppContext& app, DuelConfig config, std::unique_ptr<OpponentSource> source);
+    DuelScreen(AppContext& app, std::function<DuelSetup()> setUp);
     ~DuelScreen() override;
 
     nlohmann::json inspect() const override;
@@ -80,6 +89,7 @@ class DuelScreen : public Screen, private DuelControl {
     void play(const Asset& sound, int channel = 0);
 
     const SceneManager& scenes_;
+    std::function<DuelSetup()> setUp_;
     DuelConfig config_;
     std::unique_ptr<OpponentSource> source_;
     std::unique_ptr<DuelView> view_;

@@ -63,8 +63,9 @@ class ConfiguredDuel : public DuelTest {
         config.growStoryTotals = false;
         config.scoring = rules::ScoringPolicy::Networked;
         game.game().registerScene("scriptedduel", [this, config](AppContext& app) {
-            return std::make_unique<duel::DuelScreen>(app, config,
-                                                      std::make_unique<ScriptedOpponent>(log));
+            return std::make_unique<duel::DuelScreen>(app, [this, config] {
+                return duel::DuelSetup{config, std::make_unique<ScriptedOpponent>(log)};
+            });
         });
         standIn("mprankscr");
         game.skipLogo();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -126,6 +127,45 @@ TEST(EditedReplays, OneValueChangedFailsAtItsTurnAndATruncatedOneIsRefused) {
     EXPECT_NE(said.find("truncated"), std::string::npos) << said;
     EXPECT_EQ(verifyText("{\"a\":1}\n", said), 2);
     EXPECT_NE(said.find("not a replay"), std::string::npos) << said;
+}
+
+// A player at the window keys on a beat of their own, whatever the screen shows, from the
+// loading screen on; the loading screen makes the duel's scene seconds before it shows it. The
+// replay holds the keys the duel was shown and no earlier one, at the moments of the duel they
+// met, so it plays again identically.
+TEST(ShownDuels, ADuelKeyedOnABeatFromTheLoadingScreenOnHoldsTheKeysItWasShownAndPlaysAgain) {
+    TestGame g;
+    g.skipLogo();
+    TovCache& c = g.cache();
+    field::playerChoice.write(c, 7);
+    field::difficulty.write(c, 2);
+    field::enemyAi.write(c, 4);
+    field::stage.write(c, 6);
+    field::gameMode.write(c, field::GameMode::SingleBattle);
+    g.command(std::string("goto ") + scenes::kLoading);
+    const char* const beat[] = {"1", "3", "5", "enter"};
+    int shownPresses = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string on = g.scene();
+        if (on != scenes::kLoading && on != scenes::kSinglePlayerDuel)
+            break;
+        shownPresses += on == scenes::kSinglePlayerDuel;
+        g.driver().key(beat[i % 4], true);
+        g.driver().key(beat[i % 4], false);
+        g.advance(i % 4 == 3 ? 1300 : 350);
+    }
+    ASSERT_NE(g.scene(), scenes::kSinglePlayerDuel) << "the duel did not end";
+
+    const std::string text = lastReplayText(g);
+    std::istringstream in(text);
+    const std::optional<replay::Replay> recorded = replay::read(in).replay;
+    ASSERT_TRUE(recorded);
+    const auto recordedPresses =
+        std::count_if(recorded->events.begin(), recorded->events.end(),
+                      [](const auto& e) { return e.type == replay::Event::Type::Key && e.down; });
+    EXPECT_EQ(recordedPresses, shownPresses);
+    std::string said;
+    EXPECT_EQ(verifyText(text, said), 0) << said;
 }
 
 } // namespace

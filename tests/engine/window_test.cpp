@@ -8,6 +8,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <utility>
+#include <vector>
+
 namespace tov {
 namespace {
 
@@ -153,6 +157,45 @@ TEST_F(WindowTest, TheCursorIsAHandOverWhatTakesTapsAndAnArrowElsewhere) {
     button->visible = false; // the object goes, the mouse stays
     window->step(16);
     EXPECT_FALSE(window->handCursorShown());
+}
+
+// Every tap the engine hears from the window, as a replay hears them.
+class HeardTaps : public InputListener {
+  public:
+    void frameStep(TimeMs) override {}
+    void tapped(double x, double y) override { taps.emplace_back(x, y); }
+    void keyed(const KeyEvent&) override {}
+    std::vector<std::pair<double, double>> taps;
+};
+
+TEST_F(WindowTest, AClickTapsTheStageOnASixteenthOfAUnit) {
+    // 1000x700: the stage 2.0833 times its size, 1000x667 between bars of 16 above and below.
+    open({.width = 1000, .height = 700});
+    HeardTaps heard;
+    engine.setInputListener(&heard);
+    const struct {
+        int x, y;
+        double stageX, stageY; // 457 points are 219.36 units, 317 are 152.084
+    } clicks[] = {
+        {457, 333, 219.375, 152.0625},
+        {0, 16, 0, 0},
+        {999, 682, 479.5, 319.5},
+    };
+    for (const auto& c : clicks) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.windowID = SDL_GetWindowID(window->sdlWindow());
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = c.x;
+        e.button.y = c.y;
+        SDL_PushEvent(&e);
+        window->step(16);
+        ASSERT_FALSE(heard.taps.empty()) << c.x << "," << c.y;
+        EXPECT_DOUBLE_EQ(heard.taps.back().first, c.stageX) << c.x << "," << c.y;
+        EXPECT_DOUBLE_EQ(heard.taps.back().second, c.stageY) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(heard.taps.size(), std::size(clicks));
+    engine.setInputListener(nullptr);
 }
 
 } // namespace

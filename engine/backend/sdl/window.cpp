@@ -16,6 +16,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -243,7 +244,10 @@ void SdlWindow::tapAt(float windowX, float windowY) {
         return;
     double x, y;
     toStage(windowX, windowY, x, y);
-    engine_.tap(x, y);
+    // On a grid of 1/16 stage unit, finer than a pixel of a window up to 16 times the stage: a
+    // replay writes the tap the game took in a few digits, exactly.
+    constexpr double kTapGrid = 16;
+    engine_.tap(std::round(x * kTapGrid) / kTapGrid, std::round(y * kTapGrid) / kTapGrid);
 }
 
 // Follows what is under the mouse each frame: objects move under a still mouse too.

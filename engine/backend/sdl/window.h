@@ -26,9 +26,9 @@ struct WindowOptions {
 // letterboxed with nearest scaling, drawn from the pictures made for the scale nearest above
 // the window's. F11 and Alt+Enter toggle desktop fullscreen; the mouse cursor is a hand over
 // anything that takes taps.
-// Mouse and touch give taps, Escape and the Android back key the back key, closing the window
-// the exit request. Frames are paced by a FramePacer; a frame that changes nothing is not
-// drawn.
+// Mouse and touch give taps (on a grid of 1/16 stage unit), Escape and the Android back key the
+// back key, closing the window the exit request. Frames are paced by a FramePacer; a frame that
+// changes nothing is not drawn.
 class SdlWindow {
   public:
     // nullptr (with the reason in `error`) when no display is available.
