@@ -484,37 +484,99 @@ void turnQuarters(const uint32_t* from, long pitch, int w, int h, std::vector<ui
         }
 }
 
-// SDL's turn by any other angle, each turned pixel from the nearest one behind it in 16.16
-// fixed point, blended as it is found rather than on a surface first.
+} // namespace
+
+// What a turned copy needs once SDL's steps for it are worked out: the turned box, where it
+// lands, and the source pixel of each of the cut-out's columns and rows.
+struct Turning {
+    const SDL_Surface* src = nullptr;
+    Turn turn;
+    Mods m;
+    TurnedBox box{};
+    SDL_Rect landing{}, area{};
+    std::vector<int> columns, rows;
+    int w = 0, h = 0;
+    bool swap = false, argb = false, modulated = false;
+};
+
+namespace {
+
+// Unless the whole picture is drawn at its own size, SDL first cuts and scales it onto an
+// ARGB8888 surface (nearest, the channels as they are), turns that, and blends the turned
+// surface at its own size. False when nothing of it lands inside `clip`.
+bool prepare(const SDL_Surface& dst, const SDL_Rect& clip, const SDL_Surface& src,
+             const SDL_Rect& from, const SDL_Rect& to, const Turn& turn, const Mods& m,
+             Turning& t) {
+    const uint32_t format = src.format->format;
+    const bool whole = from.x == 0 && from.y == 0 && from.w == src.w && from.h == src.h;
+    const bool cut = !(whole && from.w == to.w && from.h == to.h);
+    t.src = &src;
+    t.turn = turn;
+    t.m = m;
+    t.argb = cut || format == SDL_PIXELFORMAT_ARGB8888;
+    // Swapping red and blue turns RGBA32 into ARGB8888 as well as back.
+    t.swap = cut && format == SDL_PIXELFORMAT_RGBA32;
+    t.modulated = (m.r & m.g & m.b) != 255 || m.a != 255;
+    t.w = cut ? to.w : src.w;
+    t.h = cut ? to.h : src.h;
+    t.box = turnedBox(to.w, to.h, turn.angle, turn.centre);
+    t.landing = SDL_Rect{to.x + t.box.rect.x, to.y + t.box.rect.y, t.box.rect.w, t.box.rect.h};
+    const SDL_Rect target{0, 0, dst.w, dst.h};
+    SDL_Rect onTarget;
+    if (t.box.rect.w <= 0 || t.box.rect.h <= 0 || !intersect(t.landing, target, onTarget) ||
+        !intersect(onTarget, clip, t.area))
+        return false;
+    const auto nearest = [](std::vector<int>& table, int start, int length, int shown) {
+        const uint32_t inc = (static_cast<uint32_t>(length) << 16) / static_cast<uint32_t>(shown);
+        table.resize(static_cast<size_t>(shown));
+        for (int i = 0; i < shown; ++i)
+            table[static_cast<size_t>(i)] =
+                start + static_cast<int>((inc / 2 + static_cast<uint32_t>(i) * inc) >> 16);
+    };
+    nearest(t.columns, from.x, from.w, t.w);
+    nearest(t.rows, from.y, from.h, t.h);
+    return true;
+}
+
+// SDL's turn by an angle that is not a multiple of 90 degrees, each turned pixel from the
+// nearest one behind it in 16.16 fixed point, blended as it is found rather than on a surface
+// first, over the pieces given.
 template <Op O, bool BlendedArgb>
-void turnAndBlend(SDL_Surface& dst, const SDL_Rect& area, const SDL_Rect& landing,
-                  const TurnedBox& box, const Turn& turn, const SDL_Surface& src,
-                  const int* columns, const int* rows, int w, int h, bool swap, const Mods& m) {
-    const int isin = static_cast<int>(box.sine * 65536.0);
-    const int icos = static_cast<int>(box.cosine * 65536.0);
-    const int cx = static_cast<int>(turn.centre.x * 65536.0);
-    const int cy = static_cast<int>(turn.centre.y * 65536.0);
+void turnAndBlend(SDL_Surface& dst, const Turning& t, std::span<const Frame::Piece> pieces) {
+    const int isin = static_cast<int>(t.box.sine * 65536.0);
+    const int icos = static_cast<int>(t.box.cosine * 65536.0);
+    const int cx = static_cast<int>(t.turn.centre.x * 65536.0);
+    const int cy = static_cast<int>(t.turn.centre.y * 65536.0);
     constexpr int half = 1 << 15;
-    const int skipped = area.x - landing.x; // the turned box's columns left of the area
-    for (int y = area.y; y < area.y + area.h; ++y) {
-        const double sx = box.rect.x + 0 + 0.5 - turn.centre.x;
-        const double sy = box.rect.y + (y - landing.y) + 0.5 - turn.centre.y;
+    const int w = t.w, h = t.h;
+    for (const Frame::Piece& p : pieces) {
+        const double sx = t.box.rect.x + 0 + 0.5 - t.turn.centre.x;
+        const double sy = t.box.rect.y + (p.y - t.landing.y) + 0.5 - t.turn.centre.y;
+        const int skipped = p.x0 - t.landing.x; // the turned box's columns left of the piece
         int sdx = static_cast<int>((icos * sx - isin * sy) + cx - half) + skipped * icos;
         int sdy = static_cast<int>((isin * sx + icos * sy) + cy - half) + skipped * isin;
-        uint32_t* d = rowOf(dst, y) + area.x;
-        for (int x = 0; x < area.w; ++x, sdx += icos, sdy += isin) {
+        uint32_t* d = rowOf(dst, p.y);
+        for (int x = p.x0; x < p.x1; ++x, sdx += icos, sdy += isin) {
             int dx = sdx >> 16, dy = sdy >> 16;
             if (static_cast<unsigned>(dx) >= static_cast<unsigned>(w) ||
                 static_cast<unsigned>(dy) >= static_cast<unsigned>(h))
                 continue; // outside the turned picture: transparent
-            if (turn.flipX)
+            if (t.turn.flipX)
                 dx = w - 1 - dx;
-            if (turn.flipY)
+            if (t.turn.flipY)
                 dy = h - 1 - dy;
-            const uint32_t p = rowOf(src, rows[dy])[columns[dx]];
-            d[x] = apply<O, BlendedArgb>(swap ? asRgba32<true>(p) : p, d[x], m);
+            const uint32_t px =
+                rowOf(*t.src, t.rows[static_cast<size_t>(dy)])[t.columns[static_cast<size_t>(dx)]];
+            d[x] = apply<O, BlendedArgb>(t.swap ? asRgba32<true>(px) : px, d[x], t.m);
         }
     }
+}
+
+void drawTurned(SDL_Surface& dst, const Turning& t, std::span<const Frame::Piece> pieces) {
+    const auto draw = t.modulated
+                          ? (t.argb ? turnAndBlend<Op::Slow, true> : turnAndBlend<Op::Slow, false>)
+                          : (t.argb ? turnAndBlend<Op::Mix, true> : turnAndBlend<Op::Mix, false>);
+    draw(dst, t, pieces);
 }
 
 // Whether copyTurned mirrors what SDL does with it. Without blending SDL masks the turned copy in
@@ -552,51 +614,35 @@ void copyTurned(SDL_Surface& dst, const SDL_Rect& clip, const SDL_Surface& src, 
             mirrorAs<false, false>(modulated, dst, src, runs, from, to, area, turn, m);
         return;
     }
-    const TurnedBox box = turnedBox(to.w, to.h, turn.angle, turn.centre);
-    if (box.rect.w <= 0 || box.rect.h <= 0)
+    Turning t;
+    if (!prepare(dst, clip, src, from, to, turn, m, t))
         return;
-    // Then blended at its own size, as SDL blends the turned surface.
-    const SDL_Rect landing{to.x + box.rect.x, to.y + box.rect.y, box.rect.w, box.rect.h};
-    const SDL_Rect target{0, 0, dst.w, dst.h};
-    SDL_Rect onTarget, area;
-    if (!intersect(landing, target, onTarget) || !intersect(onTarget, clip, area))
-        return;
-    // The source pixel of each of the cut-out's columns and rows (all of them when not cut).
-    const auto nearest = [](std::vector<int>& table, int start, int length, int shown) {
-        const uint32_t inc = (static_cast<uint32_t>(length) << 16) / static_cast<uint32_t>(shown);
-        table.resize(static_cast<size_t>(shown));
-        for (int i = 0; i < shown; ++i)
-            table[static_cast<size_t>(i)] =
-                start + static_cast<int>((inc / 2 + static_cast<uint32_t>(i) * inc) >> 16);
-    };
-    std::vector<int> columns, rows;
-    nearest(columns, from.x, from.w, w);
-    nearest(rows, from.y, from.h, h);
-    // Swapping red and blue turns RGBA32 into ARGB8888 as well as back.
-    const bool swap = cut && format == SDL_PIXELFORMAT_RGBA32;
-    if (box.quarter < 0) {
-        const auto draw =
-            modulated ? (argb ? turnAndBlend<Op::Slow, true> : turnAndBlend<Op::Slow, false>)
-                      : (argb ? turnAndBlend<Op::Mix, true> : turnAndBlend<Op::Mix, false>);
-        draw(dst, area, landing, box, turn, src, columns.data(), rows.data(), w, h, swap, m);
+    if (t.box.quarter < 0) {
+        std::vector<Frame::Piece> rows;
+        for (int y = t.area.y; y < t.area.y + t.area.h; ++y)
+            rows.push_back({y, t.area.x, t.area.x + t.area.w, false});
+        drawTurned(dst, t, rows);
         return;
     }
     std::vector<uint32_t> part(static_cast<size_t>(w) * static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) {
-        const uint32_t* row = rowOf(src, rows[static_cast<size_t>(y)]);
+        const uint32_t* row = rowOf(src, t.rows[static_cast<size_t>(y)]);
         for (int x = 0; x < w; ++x) {
-            const uint32_t p = row[columns[static_cast<size_t>(x)]];
+            const uint32_t p = row[t.columns[static_cast<size_t>(x)]];
             part[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
-                swap ? asRgba32<true>(p) : p;
+                t.swap ? asRgba32<true>(p) : p;
         }
     }
+    const TurnedBox& box = t.box;
     std::vector<uint32_t> turned(static_cast<size_t>(box.rect.w) * static_cast<size_t>(box.rect.h),
                                  0);
     turnQuarters(part.data(), static_cast<long>(w) * 4, w, h, turned, box.rect.w, box.rect.h,
                  box.quarter, turn.flipX, turn.flipY);
+    const SDL_Rect& area = t.area;
     const uint32_t* first =
-        turned.data() + static_cast<size_t>(area.y - landing.y) * static_cast<size_t>(box.rect.w) +
-        static_cast<size_t>(area.x - landing.x);
+        turned.data() +
+        static_cast<size_t>(area.y - t.landing.y) * static_cast<size_t>(box.rect.w) +
+        static_cast<size_t>(area.x - t.landing.x);
     const auto blend = modulated ? (argb ? blendEach<Op::Slow, true> : blendEach<Op::Slow, false>)
                                  : (argb ? blendEach<Op::Mix, true> : blendEach<Op::Mix, false>);
     blend(dst, area, first, box.rect.w, m);
@@ -642,6 +688,20 @@ bool Frame::copyTurned(const SDL_Surface& src, const Runs& runs, const SDL_Rect&
                        const SDL_Rect& to, const Turn& turn, const Mods& m) {
     if (!turnable(*dst_, src, to, m))
         return false;
+    if (m.a == 0)
+        return true;
+    // Turned by an odd angle it is cut against what covers it like the rest; quarter turns and
+    // mirrors are drawn whole.
+    if (static_cast<int>(turn.angle / 90) != turn.angle / 90) {
+        auto t = std::make_shared<Turning>();
+        if (!prepare(*dst_, clip_, src, from, to, turn, m, *t))
+            return true;
+        Job job{.kind = Kind::Turned};
+        job.area = t->area;
+        job.turning = std::move(t);
+        jobs_.push_back(std::move(job));
+        return true;
+    }
     later([this, &src, &runs, from, to, turn, m] {
         blit::copyTurned(*dst_, clip_, src, runs, from, to, turn, m);
     });
@@ -723,6 +783,10 @@ void Frame::cut(const Job& job) {
     const SDL_Rect& a = job.area;
     switch (job.kind) {
     case Kind::Other:
+        return;
+    case Kind::Turned:
+        for (int y = a.y; y < a.y + a.h; ++y)
+            visible(y, a.x, a.x + a.w, false);
         return;
     case Kind::Whole:
     case Kind::Fill: {
@@ -832,6 +896,9 @@ void Frame::draw(const Job& job) {
     switch (job.kind) {
     case Kind::Other:
         job.other();
+        return;
+    case Kind::Turned:
+        drawTurned(*dst_, *job.turning, pieces);
         return;
     case Kind::Fill:
         fillPieces(*dst_, pieces, job.colour, job.mods.blend);

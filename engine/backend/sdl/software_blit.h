@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct Turn {
     bool flipX = false, flipY = false;
 };
 
+// A copy turned by an odd angle, with SDL's steps for it worked out.
+struct Turning;
+
 // One frame composed onto an RGBA32 surface, inside `clip`: copies and fills are queued in
 // drawing order, then drawn back to front leaving out each pixel that a later opaque pixel
 // overwrites whole, so what is hidden costs nothing.
@@ -81,7 +85,8 @@ class Frame {
         Runs,  // a copy at its own size through the source's runs
         Whole, // a copy at its own size, unblended
         Fill,
-        Other, // drawn whole when its turn comes
+        Turned, // by an odd angle
+        Other,  // drawn whole when its turn comes
     };
     struct Job {
         Kind kind;
@@ -93,6 +98,7 @@ class Frame {
         bool slow = false, argb = false;
         SDL_Color colour{};
         std::function<void()> other;
+        std::shared_ptr<const Turning> turning;
         size_t first = 0, count = 0; // its pieces
     };
     void cut(const Job& job);
