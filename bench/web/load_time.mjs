@@ -77,7 +77,10 @@ async function oneRun(url) {
     }
     if (!at.taps) throw new Error(`the title did not take taps within ${timeoutMs / 1000} s`);
     // What is still coming in the background is waited for, so the whole is counted.
-    await page.waitForNetworkIdle({ idleTime: 1000, timeout: timeoutMs });
+    for (const until = Date.now() + timeoutMs; [...files.values()].some((f) => f.doneAt === undefined);) {
+      if (Date.now() > until) throw new Error('the download did not finish');
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
     const list = [...files.values()];
     const total = list.reduce((sum, f) => sum + f.bytes, 0);
     const sum = (some) => some.reduce((bytes, f) => bytes + f.bytes, 0);

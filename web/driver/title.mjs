@@ -1,13 +1,14 @@
 // Opens the web build's page (./tov web --out DIR) in headless chromium and checks the title:
-// it takes taps, the record store went to IndexedDB, nothing failed on the way and the page shows
-// a picture (screenshot); prints the time from opening the page to the title. Then again with
+// it takes taps, the record store went to IndexedDB, nothing failed on the way, the page shows
+// a picture (screenshot) and Escape the quit alert with its text; prints the time from opening
+// the page to the title. Then again with
 // the last resource package held back: the title still comes and takes its menu, a tap that
 // leaves it waits there without an error, and goes on once the package comes.
 // Usage: node title.mjs SITE_DIR SCREENSHOT.png
 import fs from 'node:fs';
 
 import { checkList, withPage } from './browser.mjs';
-import { browserPlayer, sleep, waitFor } from './page_game.mjs';
+import { browserPlayer, command, sleep, waitFor } from './page_game.mjs';
 import { tapWhenOpen, until } from './player.mjs';
 
 const [folder, screenshot] = process.argv.slice(2);
@@ -73,6 +74,14 @@ let lines = await withPage(folder, { width: 960, height: 640 }, async (page, url
   const colours = await coloursIn(page, png);
   check(colours > 50, `the page shows a picture (${colours} colours sampled)`);
   console.log(`screenshot: ${screenshot}`);
+
+  // The quit alert's text is drawn with the page's own cut of the fonts.
+  await page.keyboard.press('Escape');
+  const alerts = await waitFor(async () => (await command(page, 'alerts')).alerts?.length && (await command(page, 'alerts')).alerts,
+    'the quit alert', 5000).catch(() => []);
+  await sleep(500);
+  check(alerts.length === 1 && errorsIn(printed).length === 0,
+    `Escape shows the quit alert, its text drawn without an error (${JSON.stringify(alerts)} ${errorsIn(printed).join(' | ')})`);
 });
 
 lines = lines.concat(await withPage(folder, { width: 960, height: 640 }, async (page, url, printed) => {
