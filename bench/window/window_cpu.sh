@@ -49,14 +49,15 @@ measure() {
         sleep 0.1
     done
     [[ -n "$wid" ]] || { echo "$scene: no window"; kill "$pid"; return 1; }
-    # The title's menu opens after its logo animation.
-    sleep 10
+    # The title's menu opens after its logo animation (later on a busy machine: a key pressed
+    # before it opens is lost, and the rest then lead elsewhere; --shots shows where it got).
+    sleep 15
     if [[ "$scene" == duel ]]; then
         # 1 Player, Single battle, Initiate, the first mystic, the first stage; then the loading
         # screen and the first hand.
         for key in 1 2 1 Return Return; do
             xdotool key --window "$wid" "$key"
-            sleep 3
+            sleep 4
         done
         sleep 6
     fi
