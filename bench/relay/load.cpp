@@ -937,10 +937,11 @@ Saturation median(const std::vector<Saturation>& rounds) {
     Saturation m = rounds.front();
     m.ran = std::all_of(rounds.begin(), rounds.end(), [](const Saturation& s) { return s.ran; });
     m.sustainedPerSecond = medianOf(rounds, &Saturation::sustainedPerSecond);
-    m.p99 = medianOf(rounds, &Saturation::p99);
-    // What stopped the round whose rate was the median.
+    // The p99 and what stopped the climb of the round whose rate was the median, so that they
+    // belong to that rate.
     for (const auto& r : rounds) {
         if (r.sustainedPerSecond == m.sustainedPerSecond) {
+            m.p99 = r.p99;
             m.stoppedBy = r.stoppedBy;
         }
     }
