@@ -71,13 +71,15 @@ TEST_P(WebSocketChannel, BrowsersAndTcpClientsShareAChannelWithFramesWholeAndInO
     WsClient browser(relay.webSocketPort());
     WsClient other(relay.webSocketPort());
     EXPECT_EQ(browser.subprotocol(), "binary");
+    // `tcp` is in before the first frame, and `other` joins only once `tcp` has it: with
+    // several loops, connections' subscriptions and frames are not ordered among each other.
+    ASSERT_TRUE(subscribedAtLeast(relay, 1));
     // The subscription and the first frame in one message.
     browser.send(frame::subscriptionFrame("room") + numbered(0));
+    EXPECT_EQ(tcp.readExactly(numbered(0).size()), numbered(0));
     other.send(frame::subscriptionFrame("room"));
     auto elsewhere = subscriber(relay.port(), "room2");
     ASSERT_TRUE(subscribedAtLeast(relay, 4));
-    // The first frame came before `other` joined; `tcp` was there for it.
-    EXPECT_EQ(tcp.readExactly(numbered(0).size()), numbered(0));
 
     // Frames numbered `first` to `last`, sent in pieces of `piece` bytes: cut across sends (and
     // so across messages), several in one.
