@@ -48,7 +48,7 @@ inline std::string picturePath(const Asset& asset, int scale) {
 }
 
 // Sounds are WAV files, except in the browser build, whose resources hold each sound as Ogg
-// Vorbis (a tenth of the download) under the catalogue's name with ".ogg" for ".wav".
+// Vorbis (less than a tenth of the download) under the catalogue's name with ".ogg" for ".wav".
 enum class SoundEncoding { Wav, OggVorbis };
 #ifdef __EMSCRIPTEN__
 inline constexpr SoundEncoding kSoundEncoding = SoundEncoding::OggVorbis;
