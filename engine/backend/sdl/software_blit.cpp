@@ -743,6 +743,9 @@ namespace {
 
 // The first pixel from x (before `end`) whose bit is `set`, else `end`.
 [[gnu::always_inline]] inline int next(const uint64_t* row, int x, int end, bool set) {
+    // At the end of a row as wide as its words, row[w] would be the next row's (or past all).
+    if (x >= end)
+        return end;
     size_t w = static_cast<size_t>(x) >> 6;
     uint64_t bits = (set ? row[w] : ~row[w]) & (~uint64_t{0} << (x & 63));
     while (!bits) {
