@@ -1,18 +1,11 @@
 #include "app/game_social_network.h"
 
-#ifdef __EMSCRIPTEN__
-#include "social/offline_social_network.h"
-#else
 #include "social/graph_social_network.h"
-#endif
 
 namespace tov::social {
 
 SocialNetwork& gameSocialNetwork(AppContext& app) {
     if (!app.social) {
-#ifdef __EMSCRIPTEN__
-        app.social = std::make_shared<OfflineSocialNetwork>(app.engine.device);
-#else
         SocialNetworkSettings settings;
         settings.apiBase = app.settings.fbApiBase;
         settings.dialogBase = app.settings.fbDialogBase;
@@ -22,7 +15,6 @@ SocialNetwork& gameSocialNetwork(AppContext& app) {
         app.social = std::make_shared<GraphSocialNetwork>(
             std::move(settings), device,
             [&device](const std::string& url) { return device.openUrl(url); });
-#endif
     }
     return *app.social;
 }

@@ -1,7 +1,6 @@
 #include "social/graph_social_network.h"
 
 #include "engine/core/log.h"
-#include "social/graph_http.h"
 
 #include <utility>
 
@@ -10,16 +9,10 @@ namespace tov::social {
 GraphSocialNetwork::GraphSocialNetwork(SocialNetworkSettings settings, MainThreadQueue& queue,
                                        OpenUrl openUrl)
     : settings_(std::move(settings)), queue_(queue), openUrl_(std::move(openUrl)),
-      worker_([this] { runWorker(); }) {}
+      transport_(makeGraphTransport(settings_)) {}
 
 GraphSocialNetwork::~GraphSocialNetwork() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        jobs_.clear();
-    }
-    wake_.notify_one();
-    worker_.join();
+    transport_.reset();
 }
 
 void GraphSocialNetwork::login(const std::string& appId,
@@ -46,11 +39,10 @@ void GraphSocialNetwork::request(const std::string& path, const std::string& met
         report(handler_, Result{kNoToken, 0, {}, "no access token configured"}, "request " + path);
         return;
     }
-    {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back(Job{path, method, parameters, handler_});
-    }
-    wake_.notify_one();
+    transport_->send(GraphCall{path, method, parameters},
+                     [this, handler = handler_, what = method + " " + path](Result result) {
+                         report(handler, std::move(result), what);
+                     });
 }
 
 void GraphSocialNetwork::showDialog(const std::string& name, const Parameters& parameters) {
@@ -75,27 +67,6 @@ void GraphSocialNetwork::showDialog(const std::string& name, const Parameters& p
         return;
     }
     report(handler_, Result{kRequest, 0, {}, {}}, what);
-}
-
-void GraphSocialNetwork::runWorker() {
-    GraphHttp http;
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (stopping_) {
-                return;
-            }
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
-        }
-        Result result = http.send(settings_, job.path, job.method, job.parameters, stopping_);
-        if (stopping_) {
-            return;
-        }
-        report(job.handler, std::move(result), job.method + " " + job.path);
-    }
 }
 
 void GraphSocialNetwork::report(const ResultHandler& handler, Result result,

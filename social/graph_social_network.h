@@ -1,34 +1,22 @@
 #pragma once
 
 #include "engine/core/main_thread_queue.h"
+#include "social/graph_request.h"
 #include "social/social_network.h"
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 
 namespace tov::social {
-
-struct SocialNetworkSettings {
-    std::string apiBase = "https://graph.facebook.com";
-    std::string dialogBase = "https://www.facebook.com";
-    std::string applicationId;
-    // Secret: never logged, printed, put in a URL or written anywhere.
-    std::string accessToken;
-    std::chrono::milliseconds requestTimeout{15000};
-};
 
 // Opens an address in the device's browser; false when it could not.
 using OpenUrl = std::function<bool(const std::string& url)>;
 
-// The network's HTTP Graph API. Requests run one at a time, in the order made, on a worker
-// thread this object owns; results come back through the main-thread queue. The login does not
-// show any login screen: it hands out a session when an access token is configured.
+// The network's HTTP Graph API. Requests run one at a time, in the order made, through this
+// platform's transport (libcurl on a worker thread, or the browser's fetch); results come back
+// through the main-thread queue. The login does not show any login screen: it hands out a
+// session when an access token is configured.
 class GraphSocialNetwork final : public SocialNetwork {
   public:
     // The queue must outlive this object.
@@ -46,14 +34,6 @@ class GraphSocialNetwork final : public SocialNetwork {
     void showDialog(const std::string& name, const Parameters& parameters) override;
 
   private:
-    struct Job {
-        std::string path;
-        std::string method;
-        Parameters parameters;
-        ResultHandler handler;
-    };
-
-    void runWorker();
     // Hands the result to the handler through the queue; logs a failure first.
     void report(const ResultHandler& handler, Result result, const std::string& what);
     bool loggedIn(const std::string& what) const;
@@ -67,11 +47,8 @@ class GraphSocialNetwork final : public SocialNetwork {
     std::string appId_;
     ResultHandler handler_;
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    std::atomic<bool> stopping_{false};
-    std::thread worker_;
+    // Last, so it is gone before anything its results would reach.
+    std::unique_ptr<GraphTransport> transport_;
 };
 
 } // namespace tov::social

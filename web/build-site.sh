@@ -25,3 +25,13 @@ for file in tides-of-valor.js tides-of-valor.wasm tides-of-valor.data tides-of-v
     cp "$build/web/app/$file" "$out/"
 done
 cp "$build/web/app/tides-of-valor.html" "$out/index.html"
+# The social network's public settings, from the environment the desktop game reads too (the
+# access token is the player's, never the site's: the page takes it from its own address).
+python3 - "$out/social.json" <<'EOF_JSON'
+import json, os, sys
+names = {"appId": "TOV_FB_APP_ID", "apiBase": "TOV_FB_API_BASE", "dialogBase": "TOV_FB_DIALOG_BASE"}
+settings = {key: os.environ[name] for key, name in names.items() if os.environ.get(name)}
+with open(sys.argv[1], "w") as out:
+    json.dump(settings, out, indent=2)
+    out.write("\n")
+EOF_JSON

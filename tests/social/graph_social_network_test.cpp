@@ -464,10 +464,19 @@ TEST_F(GraphSocialNetworkTest, TheTokenTravelsOnlyEncryptedOrToThisMachine) {
         const char* kind;
     } cases[] = {
         {"http://localhost" + port, kRequest},
+        {"HTTP://LocalHost" + port, kRequest},
         {"http://graph.example.com", kError},
         {"ftp://127.0.0.1" + port, kError},
         {"not a url", kError},
+        // Names that read as this machine to one parser and another host to the next.
+        {"http://127.0.0.1" + port + "@graph.example.com", kError},
+        {"http://127.0.0.1" + port + "\\@graph.example.com", kError},
+        {"http://localhost.graph.example.com" + port, kError},
+        {"http://127.0.0.1.graph.example.com" + port, kError},
+        {"http://[::1" + port, kError},
+        {"http://127.0.0.1:http", kError},
     };
+    size_t allowed = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.apiBase);
         SocialNetworkSettings custom = settings();
@@ -477,8 +486,10 @@ TEST_F(GraphSocialNetworkTest, TheTokenTravelsOnlyEncryptedOrToThisMachine) {
         network->request(kPhotoPath, kPhotoMethod, photoPostParameters("m", tempDir, kAppId));
         deliver(1);
         EXPECT_EQ(results.back().type, c.kind);
+        if (c.kind == kRequest)
+            ++allowed;
     }
-    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests().size(), allowed);
 }
 
 TEST_F(GraphSocialNetworkTest, MethodDecidesHowParametersTravel) {

@@ -82,11 +82,11 @@ export function checkList(name) {
   };
 }
 
-// Serves `folder`, opens a page of the given size in a fresh browser and runs
-// body(page, url, lines) on it (`lines`: what the page printed and threw so far); closes
-// everything after. Resolves to those lines.
-export async function withPage(folder, viewport, body) {
-  const server = await serveFolder(folder);
+// Serves `folder` (with `replaced` files, see serveFolder), opens a page of the given size in a
+// fresh browser and runs body(page, url, lines) on it (`lines`: what the page printed and threw
+// so far); closes everything after. Resolves to those lines.
+export async function withPage(folder, viewport, body, replaced = {}) {
+  const server = await serveFolder(folder, 0, replaced);
   const { browser, close } = await launchBrowser();
   let lines = [];
   try {

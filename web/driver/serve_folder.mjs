@@ -16,8 +16,9 @@ const contentTypes = {
 };
 
 // Serves the files under root on 127.0.0.1, on `port` or a free one when it is 0 or taken;
-// resolves to { url, close }.
-export function serveFolder(root, port = 0) {
+// resolves to { url, close }. `replaced` answers some paths with other bytes than the folder's
+// (a check's own settings file).
+export function serveFolder(root, port = 0, replaced = {}) {
   const base = path.resolve(root);
   const server = http.createServer((request, response) => {
     let file;
@@ -32,7 +33,12 @@ export function serveFolder(root, port = 0) {
       response.writeHead(403).end();
       return;
     }
-    fs.readFile(file, (error, body) => {
+    const read = (done) => {
+      const pathname = path.relative(base, file).split(path.sep).join('/');
+      if (Object.hasOwn(replaced, pathname)) return done(null, Buffer.from(replaced[pathname]));
+      return fs.readFile(file, done);
+    };
+    read((error, body) => {
       if (error) {
         response.writeHead(404).end();
         return;
