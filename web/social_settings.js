@@ -30,4 +30,9 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       removeRunDependency('tov-social-settings');
     });
   }]);
+  // The game has read its settings once main has started; the token goes from the environment
+  // then, as the desktop game's does.
+  Module['postRun'] = (Module['postRun'] || []).concat([function () {
+    delete ENV['TOV_FB_ACCESS_TOKEN'];
+  }]);
 })();

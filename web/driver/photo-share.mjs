@@ -114,6 +114,8 @@ try {
       const player = browserPlayer(page);
       await until(player, (s) => s.scene === 'titlescreen' && s.turnState === 'on', 'the title', 60000);
       check(!page.url().includes(token), `the token left the page's address at once (${page.url()})`);
+      const inEnvironment = await page.evaluate(() => typeof ENV === 'undefined' || 'TOV_FB_ACCESS_TOKEN' in ENV);
+      check(!inEnvironment, 'and the game\'s environment once the game had read it');
       await openResults(page, player);
 
       await tapWhenOpen(player, 'sprankscr', 'shareButton');
