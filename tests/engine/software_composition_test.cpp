@@ -2,7 +2,8 @@
 // ones copied, blends worked out inline, pixels that a later opaque one covers left out); a
 // capture is drawn by SDL's software renderer. A
 // stage that takes every path (own size, faded, tinted, scaled inside and past the edges,
-// mirrored and turned, fills and text) must come out the same, every byte, at 1x and 2x.
+// mirrored and turned, fills and text) must come out the same, every byte, at 1x and 2x, with
+// and without the processor's widest instructions.
 
 #include "app/catalogue/catalogue.h"
 #include "engine/backend/headless/headless.h"
@@ -70,8 +71,10 @@ void buildStage(Display& d) {
 TEST(SoftwareComposition, DrawsWhatSdlsRendererDrawsOnEveryPath) {
     const auto folder = std::filesystem::temp_directory_path() / "tov-software-composition";
     std::filesystem::create_directories(folder);
-    for (int scale : {1, 2}) {
-        SCOPED_TRACE("scale " + std::to_string(scale));
+    // Blended the way this processor does it, and the way one without AVX2 does.
+    for (const auto& [scale, avx2] : {std::pair{1, true}, {2, true}, {1, false}, {2, false}}) {
+        SCOPED_TRACE("scale " + std::to_string(scale) + (avx2 ? "" : ", without AVX2"));
+        blit::allowAvx2(avx2);
         Engine engine(EngineOptions{TOV_RESOURCE_DIR, 1});
         engine.assets.setRegistry(&assets::registry());
         useHeadlessGraphics(engine, scale);
@@ -107,6 +110,7 @@ TEST(SoftwareComposition, DrawsWhatSdlsRendererDrawsOnEveryPath) {
         EXPECT_EQ(differing, 0) << "first at (" << firstX << ", " << firstY << "): " << std::hex
                                 << firstGot << " where SDL drew " << firstWant;
     }
+    blit::allowAvx2(true);
     std::filesystem::remove_all(folder);
 }
 

@@ -7,6 +7,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TOV_BLIT_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace tov::blit {
 
@@ -52,96 +56,6 @@ uint32_t mixSame(uint32_t s, uint32_t d) {
     for (int shift = 0; shift < 24; shift += 8)
         out |= ((((s >> shift) & 255) * a >> 8) + (((d >> shift) & 255) * na >> 8)) << shift;
     return out | ((((a * 255) >> 8) + (((d >> 24) * na) >> 8)) << 24);
-}
-
-// mixSame over a run of translucent pixels, four at a time where SSE2 is there: the same 16-bit
-// products and shifts, two pixels to a register.
-void mixSameRun(uint32_t* d, const uint32_t* s, int n) {
-    int i = 0;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
-    const __m128i full = _mm_set1_epi16(255);
-    const auto half = [&](__m128i src, __m128i dst) {
-        // Each pixel's alpha in all four of its lanes.
-        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)),
-                                              _MM_SHUFFLE(3, 3, 3, 3));
-        const __m128i sourceBy = _mm_or_si128(a, alphaLane); // the alpha lane times 255
-        const __m128i keptBy = _mm_sub_epi16(full, a);
-        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(src, sourceBy), 8),
-                             _mm_srli_epi16(_mm_mullo_epi16(dst, keptBy), 8));
-    };
-    const auto four = [&](const uint32_t* from, uint32_t* to) {
-        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
-        const __m128i lo = half(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero));
-        const __m128i hi = half(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(lo, hi));
-    };
-    for (; i + 4 <= n; i += 4)
-        four(s + i, d + i);
-    // Most runs of soft edges are shorter than four: two and one at a time.
-    if (i + 2 <= n) {
-        const __m128i src = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i dst = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i mixed = half(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(mixed, zero));
-        i += 2;
-    }
-    if (i < n) {
-        const __m128i src = _mm_cvtsi32_si128(static_cast<int>(s[i]));
-        const __m128i dst = _mm_cvtsi32_si128(static_cast<int>(d[i]));
-        const __m128i mixed = half(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero));
-        d[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, zero)));
-    }
-#else
-    for (; i < n; ++i)
-        d[i] = mixSame(s[i], d[i]);
-#endif
-}
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define TOV_BLIT_AVX2 1
-#include <immintrin.h>
-
-// mixSameRun eight at a time on a processor with AVX2 (each 128-bit half as SSE2 does it).
-[[gnu::target("avx2")]] void mixSameRunAvx2(uint32_t* d, const uint32_t* s, int n) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i alphaLane =
-        _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
-    const __m256i full = _mm256_set1_epi16(255);
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        __m256i mixed[2];
-        for (int part = 0; part < 2; ++part) {
-            const __m256i from =
-                part ? _mm256_unpackhi_epi8(src, zero) : _mm256_unpacklo_epi8(src, zero);
-            const __m256i onto =
-                part ? _mm256_unpackhi_epi8(dst, zero) : _mm256_unpacklo_epi8(dst, zero);
-            const __m256i a = _mm256_shufflehi_epi16(
-                _mm256_shufflelo_epi16(from, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-            mixed[part] = _mm256_add_epi16(
-                _mm256_srli_epi16(_mm256_mullo_epi16(from, _mm256_or_si256(a, alphaLane)), 8),
-                _mm256_srli_epi16(_mm256_mullo_epi16(onto, _mm256_sub_epi16(full, a)), 8));
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
-                            _mm256_packus_epi16(mixed[0], mixed[1]));
-    }
-    mixSameRun(d + i, s + i, n - i);
-}
-#endif
-
-void mixTranslucent(uint32_t* d, const uint32_t* s, int n) {
-#ifdef TOV_BLIT_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && n >= 8) {
-        mixSameRunAvx2(d, s, n);
-        return;
-    }
-#endif
-    mixSameRun(d, s, n);
 }
 
 // SDL's blend of a translucent ARGB8888 pixel onto RGBA32 (red and blue worked together in one
@@ -214,6 +128,126 @@ template <Op O> bool opaqueCopies(const Mods& m) {
         return true;
     else
         return (m.r & m.g & m.b & m.a) == 255;
+}
+
+bool avx2Allowed = true;
+
+#ifdef __SSE2__
+// mixSame for four pixels: the same 16-bit products and shifts, two pixels to a register.
+[[gnu::always_inline]] inline __m128i mixFour(__m128i src, __m128i dst) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i full = _mm_set1_epi16(255);
+    const auto half = [&](__m128i from, __m128i onto) {
+        // Each pixel's alpha in all four of its lanes.
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(from, _MM_SHUFFLE(3, 3, 3, 3)),
+                                              _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i sourceBy = _mm_or_si128(a, alphaLane); // the alpha lane times 255
+        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(from, sourceBy), 8),
+                             _mm_srli_epi16(_mm_mullo_epi16(onto, _mm_sub_epi16(full, a)), 8));
+    };
+    return _mm_packus_epi16(half(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero)),
+                            half(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero)));
+}
+#endif
+
+// apply<Op::Mix, false> along a span that may hold opaque, translucent and transparent pixels
+// alike: four at a time where SSE2 is there, each pixel then taking the source, the blend or
+// what was there by its alpha.
+void mixSpan(uint32_t* d, const uint32_t* s, int n) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i alpha = _mm_and_si128(src, alphaBits);
+        const __m128i opaque = _mm_cmpeq_epi32(alpha, alphaBits);
+        const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
+        if (_mm_movemask_epi8(opaque) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), src);
+            continue;
+        }
+        if (_mm_movemask_epi8(clear) == 0xffff)
+            continue;
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i out = mixFour(src, dst);
+        out = _mm_or_si128(_mm_and_si128(opaque, src), _mm_andnot_si128(opaque, out));
+        out = _mm_or_si128(_mm_and_si128(clear, dst), _mm_andnot_si128(clear, out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = apply<Op::Mix, false>(s[i], d[i], Mods{});
+}
+
+#ifdef TOV_BLIT_AVX2
+// mixSpan's blend of eight pixels (each 128-bit half as SSE2 does it), then each one's source
+// where it is opaque and what was there where it is transparent.
+[[gnu::target("avx2")]] inline __m256i mixEight(__m256i src, __m256i dst, __m256i opaque,
+                                                __m256i clear) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaLane =
+        _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
+    const __m256i full = _mm256_set1_epi16(255);
+    __m256i mixed[2];
+    for (int part = 0; part < 2; ++part) {
+        const __m256i from =
+            part ? _mm256_unpackhi_epi8(src, zero) : _mm256_unpacklo_epi8(src, zero);
+        const __m256i onto =
+            part ? _mm256_unpackhi_epi8(dst, zero) : _mm256_unpacklo_epi8(dst, zero);
+        const __m256i a = _mm256_shufflehi_epi16(
+            _mm256_shufflelo_epi16(from, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        mixed[part] = _mm256_add_epi16(
+            _mm256_srli_epi16(_mm256_mullo_epi16(from, _mm256_or_si256(a, alphaLane)), 8),
+            _mm256_srli_epi16(_mm256_mullo_epi16(onto, _mm256_sub_epi16(full, a)), 8));
+    }
+    const __m256i out = _mm256_blendv_epi8(_mm256_packus_epi16(mixed[0], mixed[1]), src, opaque);
+    return _mm256_blendv_epi8(out, dst, clear);
+}
+
+// mixSpan eight at a time on a processor with AVX2, the last few under a mask.
+[[gnu::target("avx2")]] void mixSpanAvx2(uint32_t* d, const uint32_t* s, int n) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i alpha = _mm256_and_si256(src, alphaBits);
+        const __m256i opaque = _mm256_cmpeq_epi32(alpha, alphaBits);
+        if (_mm256_movemask_epi8(opaque) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), src);
+            continue;
+        }
+        const __m256i clear = _mm256_cmpeq_epi32(alpha, zero);
+        if (_mm256_movemask_epi8(clear) == -1)
+            continue;
+        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), mixEight(src, dst, opaque, clear));
+    }
+    if (i < n) {
+        // Lanes past the end load as transparent and are not stored.
+        const __m256i lanes =
+            _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i src = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), lanes);
+        const __m256i dst = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), lanes);
+        const __m256i alpha = _mm256_and_si256(src, alphaBits);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), lanes,
+                               mixEight(src, dst, _mm256_cmpeq_epi32(alpha, alphaBits),
+                                        _mm256_cmpeq_epi32(alpha, zero)));
+    }
+}
+#endif
+
+void mixAny(uint32_t* d, const uint32_t* s, int n) {
+#ifdef TOV_BLIT_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && avx2Allowed) {
+        mixSpanAvx2(d, s, n);
+        return;
+    }
+#endif
+    mixSpan(d, s, n);
 }
 
 // Nearest sampling from the middle of each pixel in 16.16 fixed point, over the whole of `to`
@@ -326,6 +360,42 @@ Runs::Runs(const SDL_Surface& s) {
         }
     }
     starts_.push_back(static_cast<uint32_t>(runs_.size()));
+}
+
+Runs::Part::Part(const Runs& runs, const SDL_Rect& from) {
+    const int fx0 = from.x, fx1 = from.x + from.w;
+    rows_.reserve(static_cast<size_t>(from.h) + 1);
+    for (int y = from.y; y < from.y + from.h; ++y) {
+        // A sheet's row holds the runs of every frame across it: from the first reaching into
+        // the frame to the last starting inside it.
+        const auto row = runs.row(y);
+        auto r = std::partition_point(row.begin(), row.end(),
+                                      [&](const Run& run) { return run.x1 <= fx0; });
+        Row out{0, 0, static_cast<uint32_t>(opaque_.size())};
+        for (bool first = true; r != row.end() && r->x0 < fx1; ++r, first = false) {
+            const auto x0 = static_cast<uint16_t>(std::max<int>(r->x0, fx0));
+            const auto x1 = static_cast<uint16_t>(std::min<int>(r->x1, fx1));
+            if (first)
+                out.x0 = x0;
+            out.x1 = x1;
+            if (r->opaque)
+                opaque_.push_back({x0, x1});
+        }
+        rows_.push_back(out);
+    }
+    rows_.push_back({0, 0, static_cast<uint32_t>(opaque_.size())});
+}
+
+const Runs::Part& Runs::part(const SDL_Rect& from) const {
+    const std::array<int, 4> key{from.x, from.y, from.w, from.h};
+    auto it = parts_.find(key);
+    if (it == parts_.end())
+        it = parts_.emplace(key, Part(*this, from)).first;
+    return it->second;
+}
+
+void allowAvx2(bool allowed) {
+    avx2Allowed = allowed;
 }
 
 namespace {
@@ -538,35 +608,77 @@ bool prepare(const SDL_Surface& dst, const SDL_Rect& clip, const SDL_Surface& sr
     return true;
 }
 
-// SDL's turn by an angle that is not a multiple of 90 degrees, each turned pixel from the
-// nearest one behind it in 16.16 fixed point, blended as it is found rather than on a surface
-// first, over the pieces given.
-template <Op O, bool BlendedArgb>
-void turnAndBlend(SDL_Surface& dst, const Turning& t, std::span<const Frame::Piece> pieces) {
+// Where SDL's 16.16 steps for a turn by an odd angle stand at pixel (x, y) of the target: the
+// cut-out's column and row times 65536, each going up by `icos` and `isin` a pixel to the right.
+struct Steps {
+    int isin, icos, sdx, sdy;
+};
+
+Steps stepsAt(const Turning& t, int x, int y) {
     const int isin = static_cast<int>(t.box.sine * 65536.0);
     const int icos = static_cast<int>(t.box.cosine * 65536.0);
     const int cx = static_cast<int>(t.turn.centre.x * 65536.0);
     const int cy = static_cast<int>(t.turn.centre.y * 65536.0);
     constexpr int half = 1 << 15;
-    const int w = t.w, h = t.h;
+    const double sx = t.box.rect.x + 0 + 0.5 - t.turn.centre.x;
+    const double sy = t.box.rect.y + (y - t.landing.y) + 0.5 - t.turn.centre.y;
+    const int skipped = x - t.landing.x; // the turned box's columns left of x
+    return {isin, icos, static_cast<int>((icos * sx - isin * sy) + cx - half) + skipped * icos,
+            static_cast<int>((isin * sx + icos * sy) + cy - half) + skipped * isin};
+}
+
+int64_t floorDiv(int64_t a, int64_t b) { // b > 0
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// Narrows [lo, hi) to the steps k at which `at + k * by` lies in [0, limit).
+void keepInside(int64_t at, int64_t by, int64_t limit, int64_t& lo, int64_t& hi) {
+    if (by == 0) {
+        if (at < 0 || at >= limit)
+            hi = lo;
+    } else if (by > 0) {
+        lo = std::max(lo, -floorDiv(at, by));
+        hi = std::min(hi, floorDiv(limit - 1 - at, by) + 1);
+    } else {
+        lo = std::max(lo, -floorDiv(limit - 1 - at, -by));
+        hi = std::min(hi, floorDiv(at, -by) + 1);
+    }
+}
+
+// Narrows [x0, x1) in row y to the pixels that land inside the turned picture (the rest of its
+// box is transparent); false when none do. The steps are linear, so they are one stretch.
+bool inside(const Turning& t, int y, int& x0, int& x1) {
+    const Steps s = stepsAt(t, x0, y);
+    int64_t lo = 0, hi = x1 - x0;
+    keepInside(s.sdx, s.icos, int64_t{t.w} << 16, lo, hi);
+    keepInside(s.sdy, s.isin, int64_t{t.h} << 16, lo, hi);
+    if (lo >= hi)
+        return false;
+    x1 = x0 + static_cast<int>(hi);
+    x0 += static_cast<int>(lo);
+    return true;
+}
+
+// SDL's turn by an angle that is not a multiple of 90 degrees, each turned pixel from the
+// nearest one behind it in 16.16 fixed point, blended as it is found rather than on a surface
+// first, over the pieces given (inside the turned picture: see inside()).
+template <Op O, bool BlendedArgb>
+void turnAndBlend(SDL_Surface& dst, const Turning& t, std::span<const Frame::Piece> pieces) {
+    // The cut-out's rows and columns, mirrored as asked, in the source.
+    std::vector<const uint32_t*> rows(static_cast<size_t>(t.h));
+    for (int y = 0; y < t.h; ++y)
+        rows[static_cast<size_t>(y)] =
+            rowOf(*t.src, t.rows[static_cast<size_t>(t.turn.flipY ? t.h - 1 - y : y)]);
+    std::vector<int> columns(static_cast<size_t>(t.w));
+    for (int x = 0; x < t.w; ++x)
+        columns[static_cast<size_t>(x)] =
+            t.columns[static_cast<size_t>(t.turn.flipX ? t.w - 1 - x : x)];
     for (const Frame::Piece& p : pieces) {
-        const double sx = t.box.rect.x + 0 + 0.5 - t.turn.centre.x;
-        const double sy = t.box.rect.y + (p.y - t.landing.y) + 0.5 - t.turn.centre.y;
-        const int skipped = p.x0 - t.landing.x; // the turned box's columns left of the piece
-        int sdx = static_cast<int>((icos * sx - isin * sy) + cx - half) + skipped * icos;
-        int sdy = static_cast<int>((isin * sx + icos * sy) + cy - half) + skipped * isin;
+        Steps s = stepsAt(t, p.x0, p.y);
         uint32_t* d = rowOf(dst, p.y);
-        for (int x = p.x0; x < p.x1; ++x, sdx += icos, sdy += isin) {
-            int dx = sdx >> 16, dy = sdy >> 16;
-            if (static_cast<unsigned>(dx) >= static_cast<unsigned>(w) ||
-                static_cast<unsigned>(dy) >= static_cast<unsigned>(h))
-                continue; // outside the turned picture: transparent
-            if (t.turn.flipX)
-                dx = w - 1 - dx;
-            if (t.turn.flipY)
-                dy = h - 1 - dy;
+        for (int x = p.x0; x < p.x1; ++x, s.sdx += s.icos, s.sdy += s.isin) {
             const uint32_t px =
-                rowOf(*t.src, t.rows[static_cast<size_t>(dy)])[t.columns[static_cast<size_t>(dx)]];
+                rows[static_cast<size_t>(s.sdy >> 16)][columns[static_cast<size_t>(s.sdx >> 16)]];
             d[x] = apply<O, BlendedArgb>(t.swap ? asRgba32<true>(px) : px, d[x], t.m);
         }
     }
@@ -619,8 +731,11 @@ void copyTurned(SDL_Surface& dst, const SDL_Rect& clip, const SDL_Surface& src, 
         return;
     if (t.box.quarter < 0) {
         std::vector<Frame::Piece> rows;
-        for (int y = t.area.y; y < t.area.y + t.area.h; ++y)
-            rows.push_back({y, t.area.x, t.area.x + t.area.w, false});
+        for (int y = t.area.y; y < t.area.y + t.area.h; ++y) {
+            int x0 = t.area.x, x1 = t.area.x + t.area.w;
+            if (inside(t, y, x0, x1))
+                rows.push_back({y, x0, x1});
+        }
         drawTurned(dst, t, rows);
         return;
     }
@@ -672,7 +787,8 @@ bool Frame::copy(const SDL_Surface& src, const Runs& runs, const SDL_Rect& from,
     }
     Job job{.kind = p.op == Op::Copy ? Kind::Whole : Kind::Runs};
     job.src = &src;
-    job.runs = &runs;
+    if (job.kind == Kind::Runs)
+        job.part = &runs.part(from);
     job.from = from;
     job.area = p.area;
     job.dx = from.x - to.x;
@@ -693,6 +809,10 @@ bool Frame::copyTurned(const SDL_Surface& src, const Runs& runs, const SDL_Rect&
     // Turned by an odd angle it is cut against what covers it like the rest; quarter turns and
     // mirrors are drawn whole.
     if (static_cast<int>(turn.angle / 90) != turn.angle / 90) {
+        // Past this size SDL's 16.16 steps could overflow: such a turn is left to it.
+        constexpr int kLargest = 4096;
+        if (to.w > kLargest || to.h > kLargest)
+            return false;
         auto t = std::make_shared<Turning>();
         if (!prepare(*dst_, clip_, src, from, to, turn, m, *t))
             return true;
@@ -759,13 +879,15 @@ namespace {
 } // namespace
 
 // The parts of [x0, x1) in row y that nothing after covers.
-void Frame::visible(int y, int x0, int x1, bool opaque) {
+bool Frame::visible(int y, int x0, int x1) {
     const uint64_t* row = covered_.data() + static_cast<size_t>(y) * words_;
+    const size_t before = pieces_.size();
     for (int x = next(row, x0, x1, false); x < x1;) {
         const int end = next(row, x, x1, true);
-        pieces_.push_back({y, x, end, opaque});
+        pieces_.push_back({y, x, end});
         x = next(row, end, x1, false);
     }
+    return pieces_.size() != before;
 }
 
 void Frame::cover(int y, int x0, int x1) {
@@ -788,52 +910,37 @@ void Frame::cut(const Job& job) {
     case Kind::Other:
         return;
     case Kind::Turned:
-        for (int y = a.y; y < a.y + a.h; ++y)
-            visible(y, a.x, a.x + a.w, false);
+        for (int y = a.y; y < a.y + a.h; ++y) {
+            int x0 = a.x, x1 = a.x + a.w;
+            if (inside(*job.turning, y, x0, x1))
+                visible(y, x0, x1);
+        }
         return;
     case Kind::Whole:
     case Kind::Fill: {
         // An unblended copy and an opaque fill paint every pixel they touch as they are.
         const bool paints = job.kind == Kind::Whole || !job.mods.blend || job.colour.a == 255;
-        for (int y = a.y; y < a.y + a.h; ++y) {
-            visible(y, a.x, a.x + a.w, true);
-            if (paints)
+        for (int y = a.y; y < a.y + a.h; ++y)
+            if (visible(y, a.x, a.x + a.w) && paints)
                 cover(y, a.x, a.x + a.w);
-        }
         return;
     }
     case Kind::Runs: {
-        // Opaque source pixels land as they are unless they are modulated.
-        const bool opaqueAsIs = !job.slow;
+        // Each row from its first pixel with any alpha to its last, in one piece; its opaque
+        // runs hide what is under them unless they are modulated.
+        const Runs::Part& part = *job.part;
+        const bool covers = !job.slow;
         const int sx0 = a.x + job.dx, sx1 = a.x + a.w + job.dx;
         for (int y = a.y; y < a.y + a.h; ++y) {
-            // A sheet's row holds the runs of every frame across it: from the first reaching
-            // into the frame to the last starting inside it.
-            const auto row = job.runs->row(y + job.dy);
-            const auto first = std::partition_point(
-                row.begin(), row.end(), [&](const Runs::Run& run) { return run.x1 <= sx0; });
-            auto end = first;
-            while (end != row.end() && end->x0 < sx1)
-                ++end;
-            if (first == end)
+            const int py = y + job.dy - job.from.y;
+            const Runs::Part::Row& row = part.row(py);
+            const int x0 = std::max<int>(row.x0, sx0), x1 = std::min<int>(row.x1, sx1);
+            if (x0 >= x1 || !visible(y, x0 - job.dx, x1 - job.dx) || !covers)
                 continue;
-            // Mostly the row is either all in view or all hidden: one look settles it.
-            const int from = std::max<int>(first->x0, sx0) - job.dx;
-            const int to = std::min<int>((end - 1)->x1, sx1) - job.dx;
-            const uint64_t* bits = covered_.data() + static_cast<size_t>(y) * words_;
-            const bool clear = next(bits, from, to, true) == to;
-            if (!clear && next(bits, from, to, false) == to)
-                continue;
-            for (auto r = first; r != end; ++r) {
-                const int x0 = std::max<int>(r->x0, sx0) - job.dx;
-                const int x1 = std::min<int>(r->x1, sx1) - job.dx;
-                const bool opaque = r->opaque && opaqueAsIs;
-                if (clear)
-                    pieces_.push_back({y, x0, x1, opaque});
-                else
-                    visible(y, x0, x1, opaque);
-                if (opaque)
-                    cover(y, x0, x1);
+            for (const Runs::Part::Span& r : part.opaque(py)) {
+                const int c0 = std::max<int>(r.x0, sx0), c1 = std::min<int>(r.x1, sx1);
+                if (c0 < c1)
+                    cover(y, c0 - job.dx, c1 - job.dx);
             }
         }
         return;
@@ -857,18 +964,13 @@ void drawPieces(SDL_Surface& dst, const SDL_Surface& src, std::span<const Frame:
         const uint32_t* s = rowOf(src, p.y + dy) + p.x0 + dx;
         uint32_t* d = rowOf(dst, p.y) + p.x0;
         const int n = p.x1 - p.x0;
-        if (O == Op::Copy || p.opaque) {
-            if constexpr (Argb)
-                for (int x = 0; x < n; ++x)
-                    d[x] = asRgba32<true>(s[x]);
-            else
-                std::memcpy(d, s, static_cast<size_t>(n) * 4);
-        } else if constexpr (O == Op::Mix && !Argb) {
-            mixTranslucent(d, s, n); // translucent throughout
-        } else {
+        if constexpr (O == Op::Copy)
+            std::memcpy(d, s, static_cast<size_t>(n) * 4);
+        else if constexpr (O == Op::Mix && !Argb)
+            mixAny(d, s, n);
+        else
             for (int x = 0; x < n; ++x)
                 d[x] = apply<O, Argb>(s[x], d[x], m);
-        }
     }
 }
 

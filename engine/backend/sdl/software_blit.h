@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <vector>
@@ -23,16 +25,48 @@ class Runs {
         uint16_t x0, x1; // [x0, x1)
         bool opaque;
     };
+    // A part of the picture (a frame of a sheet) row by row: the span from its first pixel with
+    // any alpha to its last, and its opaque runs.
+    class Part {
+      public:
+        struct Row {
+            uint16_t x0, x1;      // [x0, x1), empty when the row is transparent throughout
+            uint32_t firstOpaque; // into opaque(); the next row's tells where it ends
+        };
+        struct Span {
+            uint16_t x0, x1;
+        };
+        Part(const Runs& runs, const SDL_Rect& from);
+        // Rows from the part's top; columns in the picture's.
+        const Row& row(int y) const { return rows_[static_cast<size_t>(y)]; }
+        std::span<const Span> opaque(int y) const {
+            return {opaque_.data() + rows_[static_cast<size_t>(y)].firstOpaque,
+                    opaque_.data() + rows_[static_cast<size_t>(y) + 1].firstOpaque};
+        }
+
+      private:
+        std::vector<Row> rows_; // and one past the last
+        std::vector<Span> opaque_;
+    };
+
     explicit Runs(const SDL_Surface& s);
     std::span<const Run> row(int y) const {
         return {runs_.data() + starts_[static_cast<size_t>(y)],
                 runs_.data() + starts_[static_cast<size_t>(y) + 1]};
     }
+    // `from` (inside the picture) row by row, worked out when first asked for and kept: a
+    // sheet is drawn a frame at a time, so there are as many as it has frames.
+    const Part& part(const SDL_Rect& from) const;
 
   private:
     std::vector<Run> runs_;
     std::vector<uint32_t> starts_; // where each row's runs start, and one past the last
+    mutable std::map<std::array<int, 4>, Part> parts_;
 };
+
+// Blends use AVX2 where the processor has it; turned off, they take the path a processor
+// without it takes (the tests go over both).
+void allowAvx2(bool allowed);
 
 // How a copy is applied: the texture's colour and alpha modulation and its blend mode.
 struct Mods {
@@ -59,7 +93,6 @@ class Frame {
     // A part of a row a job draws, not hidden by anything drawn after it.
     struct Piece {
         int y, x0, x1;
-        bool opaque;
     };
 
     void begin(SDL_Surface& dst, const SDL_Rect& clip);
@@ -82,7 +115,7 @@ class Frame {
 
   private:
     enum class Kind {
-        Runs,  // a copy at its own size through the source's runs
+        Runs,  // a copy at its own size, row by row through the source's runs
         Whole, // a copy at its own size, unblended
         Fill,
         Turned, // by an odd angle
@@ -91,7 +124,7 @@ class Frame {
     struct Job {
         Kind kind;
         const SDL_Surface* src = nullptr;
-        const Runs* runs = nullptr;
+        const Runs::Part* part = nullptr;
         SDL_Rect from{}, area{}; // area: where it lands, on the target and inside the clip
         int dx = 0, dy = 0;      // from the target to the source
         Mods mods;
@@ -102,7 +135,8 @@ class Frame {
         size_t first = 0, count = 0; // its pieces
     };
     void cut(const Job& job);
-    void visible(int y, int x0, int x1, bool opaque);
+    // Whether any of it shows.
+    bool visible(int y, int x0, int x1);
     void cover(int y, int x0, int x1);
     void draw(const Job& job);
 
