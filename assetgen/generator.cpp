@@ -47,15 +47,8 @@ void writeFile(const fs::path& path, const void* data, size_t size, std::string&
 // Where a file of the catalogue goes under the output folder.
 fs::path destination(const Asset& asset, const std::string& file, const Options& opt) {
     fs::path folder(opt.outDir);
-    if (opt.web) {
-        auto in = [&](const std::vector<const Asset*>& group) {
-            return std::any_of(group.begin(), group.end(),
-                               [&](const Asset* a) { return a->path == asset.path; });
-        };
-        folder /= in(assets::logoScreen())    ? kWebLogoFolder
-                  : in(assets::titleScreen()) ? kWebTitleFolder
-                                              : kWebRestFolder;
-    }
+    if (opt.web)
+        folder /= webFolder(asset);
     return folder / file;
 }
 
@@ -216,6 +209,16 @@ std::vector<std::string> entriesWithoutMaker(const std::vector<Asset>& entries) 
             missing.push_back(e.path);
     }
     return missing;
+}
+
+const char* webFolder(const Asset& asset) {
+    auto in = [&](const std::vector<const Asset*>& group) {
+        return std::any_of(group.begin(), group.end(),
+                           [&](const Asset* a) { return a->path == asset.path; });
+    };
+    return in(assets::logoScreen())    ? kWebLogoFolder
+           : in(assets::titleScreen()) ? kWebTitleFolder
+                                       : kWebRestFolder;
 }
 
 Report generate(const std::vector<Asset>& entries, const Options& opt) {

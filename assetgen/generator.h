@@ -21,6 +21,8 @@ struct Options {
 inline constexpr const char* kWebLogoFolder = "logo";
 inline constexpr const char* kWebTitleFolder = "title";
 inline constexpr const char* kWebRestFolder = "rest";
+// The folder of the browser's set that holds `asset`: that of the first screen loading it.
+const char* webFolder(const Asset& asset);
 
 struct SoundLevel {
     std::string path;

@@ -53,7 +53,13 @@ void fillDefaults(GameSettings& s) {
             s.dataDir = ".";
         }
     }
-    std::string pages = "file://" + std::filesystem::absolute(s.resources).string();
+#ifdef __EMSCRIPTEN__
+    // The site serves the help pages beside the page itself (web/build-site.sh), not in its data.
+    const std::string pages =
+        emscripten_run_script_string("new URL('.', location.href).href.slice(0, -1)");
+#else
+    const std::string pages = "file://" + std::filesystem::absolute(s.resources).string();
+#endif
     if (s.tutorialLink.empty())
         s.tutorialLink = pages + "/howto/index.html";
     if (s.makerWebsite.empty())

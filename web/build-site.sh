@@ -2,7 +2,9 @@
 # Builds the game for the browser into OUT: the libraries once (web/build-deps.sh), the game
 # from the same sources with the web toolchain in build/web (optimised for size: the code is
 # most of what the first screen waits for), and the page's files copied into OUT. The browser's resources come from the desktop build (build/web-resources, its target
-# tov_web_resources), which ./tov web makes first.
+# tov_web_resources), which ./tov web makes first, and so do the How to play and about pages
+# with their pictures (build/web-help, target tov_web_help_pages): plain files beside the page,
+# outside its data, which the game's links open in a new tab.
 # Usage: web/build-site.sh OUT
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -12,6 +14,8 @@ out="${1:?usage: web/build-site.sh OUT}"
 
 [[ -d "$build/web-resources/logo" ]] ||
     { echo "web: no browser resources in $build/web-resources; build the target tov_web_resources" >&2; exit 1; }
+[[ -f "$build/web-help/howto/index.html" ]] ||
+    { echo "web: no help pages in $build/web-help; build the target tov_web_help_pages" >&2; exit 1; }
 "$root/web/build-deps.sh"
 generator=()
 [[ ! -f "$build/web/CMakeCache.txt" ]] && command -v ninja >/dev/null && generator=(-G Ninja)
@@ -35,3 +39,4 @@ with open(sys.argv[1], "w") as out:
     json.dump(settings, out, indent=2)
     out.write("\n")
 EOF_JSON
+cp -R "$build/web-help/." "$out/"

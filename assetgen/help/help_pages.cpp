@@ -2,6 +2,7 @@
 
 #include "app/catalogue/catalogue.h"
 #include "assetgen/figures.h"
+#include "assetgen/generator.h"
 #include "duel/rules/cards.h"
 #include "duel/rules/duel_state.h"
 #include "duel/rules/roster.h"
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace tov::help {
@@ -358,6 +360,17 @@ bool writeFile(const std::filesystem::path& file, const std::string& text, std::
     return true;
 }
 
+// The pictures a page shows, as framePicture names them.
+std::set<std::string> picturesOf(const std::string& page) {
+    static constexpr std::string_view kStart = "url('../";
+    std::set<std::string> paths;
+    for (size_t at = page.find(kStart); at != std::string::npos; at = page.find(kStart, at)) {
+        at += kStart.size();
+        paths.insert(page.substr(at, page.find('\'', at) - at));
+    }
+    return paths;
+}
+
 } // namespace
 
 std::string howToPlayPage() {
@@ -395,6 +408,35 @@ std::string aboutPage() {
 bool writeHelpPages(const std::filesystem::path& resourceDir, std::string& error) {
     return writeFile(resourceDir / kHowToPlayFile, howToPlayPage(), error) &&
            writeFile(resourceDir / kAboutFile, aboutPage(), error);
+}
+
+bool writeWebHelpPages(const std::filesystem::path& outDir,
+                       const std::filesystem::path& webResourceDir, std::string& error) {
+    const std::string pages[] = {howToPlayPage(), aboutPage()};
+    if (!writeFile(outDir / kHowToPlayFile, pages[0], error) ||
+        !writeFile(outDir / kAboutFile, pages[1], error))
+        return false;
+    std::set<std::string> pictures;
+    for (const std::string& page : pages)
+        pictures.merge(picturesOf(page));
+    for (const std::string& path : pictures) {
+        const Asset* asset = assets::registry().find(path);
+        if (!asset) {
+            error = "the pages show " + path + ", which is not in the catalogue";
+            return false;
+        }
+        const std::filesystem::path from = webResourceDir / assetgen::webFolder(*asset) / path;
+        const std::filesystem::path to = outDir / path;
+        std::error_code ec;
+        std::filesystem::create_directories(to.parent_path(), ec);
+        if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing,
+                                        ec)) {
+            error = "cannot copy " + from.string() + " to " + to.string() +
+                    (ec ? " (" + ec.message() + ")" : "");
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace tov::help

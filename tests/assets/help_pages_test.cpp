@@ -1,4 +1,5 @@
 #include "app/catalogue/catalogue.h"
+#include "assetgen/generator.h"
 #include "assetgen/help/help_pages.h"
 #include "tests/store/temp_folder.h"
 
@@ -144,6 +145,36 @@ TEST(HelpPages, WritingReportsAFolderItCannotUse) {
     std::ofstream(base / "blocked").put('x');
     EXPECT_FALSE(writeHelpPages(base / "blocked", error));
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+}
+
+TEST(HelpPages, TheWebCopyHoldsBothPagesAndEveryPictureTheyShow) {
+    testing::TempFolder folder;
+    std::string error;
+    ASSERT_TRUE(writeWebHelpPages(folder.path(), TOV_WEB_RESOURCE_DIR, error)) << error;
+    const std::filesystem::path out = folder.path();
+    EXPECT_EQ(readFile(out / kHowToPlayFile), howToPlayPage());
+    EXPECT_EQ(readFile(out / kAboutFile), aboutPage());
+    // Each picture as the browser's set has it, at the path the pages name from beside them.
+    for (const std::string& page : {howToPlayPage(), aboutPage()})
+        for (const auto& path : picturePaths(page)) {
+            SCOPED_TRACE(path);
+            const Asset* asset = assets::registry().find(path);
+            ASSERT_NE(asset, nullptr);
+            const std::string copied = readFile(out / path);
+            EXPECT_FALSE(copied.empty());
+            EXPECT_EQ(copied, readFile(std::filesystem::path(TOV_WEB_RESOURCE_DIR) /
+                                       assetgen::webFolder(*asset) / path));
+        }
+}
+
+TEST(HelpPages, TheWebCopyNamesAPictureTheBrowsersSetLacks) {
+    testing::TempFolder folder;
+    std::filesystem::create_directories(folder.path() / "web");
+    std::string error;
+    EXPECT_FALSE(writeWebHelpPages(folder.path() / "site", folder.path() / "web", error));
+    EXPECT_NE(error.find("cannot copy " + (folder.path() / "web").string()), std::string::npos)
+        << error;
+    EXPECT_NE(error.find(".png"), std::string::npos) << error;
 }
 
 } // namespace

@@ -44,6 +44,8 @@ export async function launchBrowser() {
     headless: true,
     userDataDir: profile,
     args,
+    // Pop-ups are blocked as in a player's browser; puppeteer would let them all through.
+    ignoreDefaultArgs: ['--disable-popup-blocking'],
   });
   return {
     browser,

@@ -1,6 +1,6 @@
 // The game in a page, as the browser checks see it: the automation's commands through the
 // page's tovCommand (what is shown, the cache, the records), and taps as real mouse clicks on
-// the canvas where the named object is drawn.
+// the canvas where the named object is drawn, the only clicks the page sees.
 
 // Resolves after `ms`.
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -17,12 +17,28 @@ export async function waitFor(condition, what, timeout = 30000, every = 50) {
   }
 }
 
+// Evaluates `expression` on the page as a reader, not as its player: puppeteer's evaluate runs
+// as if the player had just clicked, which would let the page open tabs no click asked for.
+const sessions = new WeakMap();
+export async function evaluateUnprompted(page, expression) {
+  if (!sessions.has(page)) sessions.set(page, page.createCDPSession());
+  const session = await sessions.get(page);
+  const { result, exceptionDetails } = await session.send('Runtime.evaluate', {
+    expression,
+    returnByValue: true,
+    awaitPromise: true,
+    userGesture: false,
+  });
+  if (exceptionDetails) throw new Error(exceptionDetails.exception?.description ?? exceptionDetails.text);
+  return result.value;
+}
+
 // One automation command on the page's game; its JSON answer ({} before the game runs).
 export async function command(page, line) {
-  return page.evaluate((text) => {
+  return evaluateUnprompted(page, `(() => {
     if (typeof Module === 'undefined' || !Module.calledRun) return {};
-    return JSON.parse(Module.ccall('tovCommand', 'string', ['string'], [text]));
-  }, line);
+    return JSON.parse(Module.ccall('tovCommand', 'string', ['string'], [${JSON.stringify(line)}]));
+  })()`);
 }
 
 // Where a point of the 480x320 stage is on the page: the stage fills the canvas as large as it

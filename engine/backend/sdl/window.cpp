@@ -24,6 +24,12 @@ namespace tov {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// The page opens a link in a new tab, or offers it in its status line (web/links.js).
+EM_JS(int, openLinkInPage, (const char* url),
+      { return Module['openLink'](UTF8ToString(url)) ? 1 : 0; });
+#endif
+
 bool togglesFullscreen(const SDL_Keysym& k) {
     return k.sym == SDLK_F11 ||
            ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT));
@@ -131,8 +137,13 @@ std::unique_ptr<SdlWindow> SdlWindow::open(Engine& engine, const WindowOptions& 
     w->fitScale();
     engine.display.setMeasurer(g.get());
     engine.setGraphics(std::move(g)); // owns the renderer from here on
-    engine.device.setUrlOpener(
-        [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
+    engine.device.setUrlOpener([](const std::string& url) {
+#ifdef __EMSCRIPTEN__
+        return openLinkInPage(url.c_str()) != 0;
+#else
+        return SDL_OpenURL(url.c_str()) == 0;
+#endif
+    });
     engine.device.setIdleTimerHook([](bool on) {
         if (on)
             SDL_EnableScreenSaver();
