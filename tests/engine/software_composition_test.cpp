@@ -46,6 +46,10 @@ void buildStage(Display& d) {
         {assets::cards(), 5, 120, 1.1, 1, 1, 20},             // turned past the left edge
         {assets::cards(), 40, 160, 1, 1, 1, 360},             // a whole turn
         {assets::figure(6), 400, 240, -1, 1, 0.9, 25},        // mirrored and turned
+        {assets::cards(), 150, 210, 1, 1, 1, 0.8},            // turned a little: source spans
+        {assets::figure(1), 330, 170, 1, 1, 1, -2.5},         // and the other way
+        {assets::cards(), 260, 40, 1.3, 1, 1, 1.5},           // scaled: no spans
+        {assets::cards(), 420, 110, 1, 1, 0.7, 0.6},          // and faded
     };
     for (const auto& s : sprites) {
         Sprite* sprite = d.newSprite(stage, s.asset, s.x, s.y);
@@ -54,6 +58,8 @@ void buildStage(Display& d) {
         sprite->alpha = s.alpha;
         sprite->rotation = s.rotation;
     }
+    // A whole picture at its own size, turned a little without being cut out first.
+    d.newImage(stage, assets::victoryBanner(), 250, 150)->rotation = 1.3;
     Rect* turned = d.newRect(stage, 420, 260, 60, 30, Color{200, 30, 90}, 0.7);
     turned->rotation = 20;
     Text* tinted = d.newText(stage, "Tides of Valor", 240, 40, 22, true);

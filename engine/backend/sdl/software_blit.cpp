@@ -152,40 +152,42 @@ bool avx2Allowed = true;
 #endif
 
 // apply<Op::Mix, false> along a span that may hold opaque, translucent and transparent pixels
-// alike: four at a time where SSE2 is there, each pixel then taking the source, the blend or
-// what was there by its alpha.
-void mixSpan(uint32_t* d, const uint32_t* s, int n) {
+// alike (`Swapped`: apply<Op::Mix, true> along RGBA32 pixels SDL has made ARGB8888), several
+// at a time where the processor can, each pixel then taking the source, the blend or what was
+// there by its alpha.
+template <bool Swapped> void mixSpan(uint32_t* d, const uint32_t* s, int n) {
     int i = 0;
 #ifdef __SSE2__
-    const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xff000000u));
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 4 <= n; i += 4) {
-        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i alpha = _mm_and_si128(src, alphaBits);
-        const __m128i opaque = _mm_cmpeq_epi32(alpha, alphaBits);
-        const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
-        if (_mm_movemask_epi8(opaque) == 0xffff) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), src);
-            continue;
+    if constexpr (!Swapped) {
+        const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xff000000u));
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 4 <= n; i += 4) {
+            const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i alpha = _mm_and_si128(src, alphaBits);
+            const __m128i opaque = _mm_cmpeq_epi32(alpha, alphaBits);
+            const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
+            if (_mm_movemask_epi8(opaque) == 0xffff) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), src);
+                continue;
+            }
+            if (_mm_movemask_epi8(clear) == 0xffff)
+                continue;
+            const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            __m128i out = mixFour(src, dst);
+            out = _mm_or_si128(_mm_and_si128(opaque, src), _mm_andnot_si128(opaque, out));
+            out = _mm_or_si128(_mm_and_si128(clear, dst), _mm_andnot_si128(clear, out));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
         }
-        if (_mm_movemask_epi8(clear) == 0xffff)
-            continue;
-        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        __m128i out = mixFour(src, dst);
-        out = _mm_or_si128(_mm_and_si128(opaque, src), _mm_andnot_si128(opaque, out));
-        out = _mm_or_si128(_mm_and_si128(clear, dst), _mm_andnot_si128(clear, out));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
     }
 #endif
     for (; i < n; ++i)
-        d[i] = apply<Op::Mix, false>(s[i], d[i], Mods{});
+        d[i] = Swapped ? apply<Op::Mix, true>(asRgba32<true>(s[i]), d[i], Mods{})
+                       : apply<Op::Mix, false>(s[i], d[i], Mods{});
 }
 
 #ifdef TOV_BLIT_AVX2
-// mixSpan's blend of eight pixels (each 128-bit half as SSE2 does it), then each one's source
-// where it is opaque and what was there where it is transparent.
-[[gnu::target("avx2")]] inline __m256i mixEight(__m256i src, __m256i dst, __m256i opaque,
-                                                __m256i clear) {
+// mixSame for eight pixels (each 128-bit half as SSE2 does it).
+[[gnu::target("avx2")]] inline __m256i mixSameEight(__m256i src, __m256i dst) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alphaLane =
         _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
@@ -202,11 +204,39 @@ void mixSpan(uint32_t* d, const uint32_t* s, int n) {
             _mm256_srli_epi16(_mm256_mullo_epi16(from, _mm256_or_si256(a, alphaLane)), 8),
             _mm256_srli_epi16(_mm256_mullo_epi16(onto, _mm256_sub_epi16(full, a)), 8));
     }
-    const __m256i out = _mm256_blendv_epi8(_mm256_packus_epi16(mixed[0], mixed[1]), src, opaque);
-    return _mm256_blendv_epi8(out, dst, clear);
+    return _mm256_packus_epi16(mixed[0], mixed[1]);
+}
+
+// mixSwapped for eight RGBA32 pixels as SDL swaps them (the swap undone inside it): red and blue
+// in one 32-bit product, green in another, wrapping as SDL's do.
+[[gnu::target("avx2")]] inline __m256i mixSwappedEight(__m256i src, __m256i dst) {
+    const __m256i alpha = _mm256_srli_epi32(src, 24);
+    __m256i out = _mm256_setzero_si256();
+    for (const int mask : {0xff00ff, 0xff00}) {
+        const __m256i m = _mm256_set1_epi32(mask);
+        const __m256i from = _mm256_and_si256(src, m), onto = _mm256_and_si256(dst, m);
+        const __m256i by = _mm256_mullo_epi32(_mm256_sub_epi32(from, onto), alpha);
+        out = _mm256_or_si256(
+            out, _mm256_and_si256(_mm256_add_epi32(onto, _mm256_srli_epi32(by, 8)), m));
+    }
+    const __m256i kept = _mm256_mullo_epi32(_mm256_srli_epi32(dst, 24),
+                                            _mm256_xor_si256(alpha, _mm256_set1_epi32(0xff)));
+    const __m256i a = _mm256_add_epi32(alpha, _mm256_srli_epi32(kept, 8));
+    return _mm256_or_si256(out, _mm256_slli_epi32(a, 24));
+}
+
+// Eight pixels as apply gives them: the source where it is opaque, what was there where it is
+// transparent, else the blend.
+template <bool Swapped>
+[[gnu::target("avx2")]] inline __m256i pickEight(__m256i src, __m256i dst, __m256i alpha) {
+    const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i mixed = Swapped ? mixSwappedEight(src, dst) : mixSameEight(src, dst);
+    return _mm256_blendv_epi8(_mm256_blendv_epi8(mixed, src, _mm256_cmpeq_epi32(alpha, alphaBits)),
+                              dst, _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256()));
 }
 
 // mixSpan eight at a time on a processor with AVX2, the last few under a mask.
+template <bool Swapped>
 [[gnu::target("avx2")]] void mixSpanAvx2(uint32_t* d, const uint32_t* s, int n) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xff000000u));
@@ -214,16 +244,14 @@ void mixSpan(uint32_t* d, const uint32_t* s, int n) {
     for (; i + 8 <= n; i += 8) {
         const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         const __m256i alpha = _mm256_and_si256(src, alphaBits);
-        const __m256i opaque = _mm256_cmpeq_epi32(alpha, alphaBits);
-        if (_mm256_movemask_epi8(opaque) == -1) {
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaBits)) == -1) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), src);
             continue;
         }
-        const __m256i clear = _mm256_cmpeq_epi32(alpha, zero);
-        if (_mm256_movemask_epi8(clear) == -1)
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1)
             continue;
         const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), mixEight(src, dst, opaque, clear));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), pickEight<Swapped>(src, dst, alpha));
     }
     if (i < n) {
         // Lanes past the end load as transparent and are not stored.
@@ -231,23 +259,21 @@ void mixSpan(uint32_t* d, const uint32_t* s, int n) {
             _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
         const __m256i src = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), lanes);
         const __m256i dst = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), lanes);
-        const __m256i alpha = _mm256_and_si256(src, alphaBits);
         _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), lanes,
-                               mixEight(src, dst, _mm256_cmpeq_epi32(alpha, alphaBits),
-                                        _mm256_cmpeq_epi32(alpha, zero)));
+                               pickEight<Swapped>(src, dst, _mm256_and_si256(src, alphaBits)));
     }
 }
 #endif
 
-void mixAny(uint32_t* d, const uint32_t* s, int n) {
+template <bool Swapped> void mixAny(uint32_t* d, const uint32_t* s, int n) {
 #ifdef TOV_BLIT_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2 && avx2Allowed) {
-        mixSpanAvx2(d, s, n);
+        mixSpanAvx2<Swapped>(d, s, n);
         return;
     }
 #endif
-    mixSpan(d, s, n);
+    mixSpan<Swapped>(d, s, n);
 }
 
 // Nearest sampling from the middle of each pixel in 16.16 fixed point, over the whole of `to`
@@ -659,6 +685,16 @@ bool inside(const Turning& t, int y, int& x0, int& x1) {
     return true;
 }
 
+// How many steps from `fraction` (at most 65535) on, going up by `by` a step, stay below 65536
+// and not under 0, at most `most`.
+int64_t stepsWithin(int fraction, int64_t by, int64_t most) {
+    if (by > 0)
+        return std::min(most, (65535 - fraction) / by + 1);
+    if (by < 0)
+        return std::min(most, fraction / -by + 1);
+    return most;
+}
+
 // SDL's turn by an angle that is not a multiple of 90 degrees, each turned pixel from the
 // nearest one behind it in 16.16 fixed point, blended as it is found rather than on a surface
 // first, over the pieces given (inside the turned picture: see inside()).
@@ -670,16 +706,40 @@ void turnAndBlend(SDL_Surface& dst, const Turning& t, std::span<const Frame::Pie
         rows[static_cast<size_t>(y)] =
             rowOf(*t.src, t.rows[static_cast<size_t>(t.turn.flipY ? t.h - 1 - y : y)]);
     std::vector<int> columns(static_cast<size_t>(t.w));
-    for (int x = 0; x < t.w; ++x)
+    bool adjacent = true; // the cut-out's columns side by side in the source
+    for (int x = 0; x < t.w; ++x) {
         columns[static_cast<size_t>(x)] =
             t.columns[static_cast<size_t>(t.turn.flipX ? t.w - 1 - x : x)];
+        adjacent = adjacent && (x == 0 || columns[static_cast<size_t>(x)] ==
+                                              columns[static_cast<size_t>(x) - 1] + 1);
+    }
+    // Turned by a small angle, the steps stay in one row of the cut-out and move one column a
+    // pixel for long stretches, which are spans of the source blended as one.
+    constexpr bool spans = O == Op::Mix;
+    const bool straight = spans && adjacent && (!BlendedArgb || t.swap);
     for (const Frame::Piece& p : pieces) {
         Steps s = stepsAt(t, p.x0, p.y);
         uint32_t* d = rowOf(dst, p.y);
-        for (int x = p.x0; x < p.x1; ++x, s.sdx += s.icos, s.sdy += s.isin) {
-            const uint32_t px =
-                rows[static_cast<size_t>(s.sdy >> 16)][columns[static_cast<size_t>(s.sdx >> 16)]];
-            d[x] = apply<O, BlendedArgb>(t.swap ? asRgba32<true>(px) : px, d[x], t.m);
+        for (int x = p.x0; x < p.x1;) {
+            const int n = static_cast<int>(
+                straight
+                    ? stepsWithin(s.sdy & 0xffff, s.isin,
+                                  stepsWithin(s.sdx & 0xffff, int64_t{s.icos} - 65536, p.x1 - x))
+                    : p.x1 - x);
+            if (straight && n >= 4) {
+                const uint32_t* from = rows[static_cast<size_t>(s.sdy >> 16)] +
+                                       columns[static_cast<size_t>(s.sdx >> 16)];
+                mixAny<BlendedArgb>(d + x, from, n);
+                s.sdx += n * s.icos;
+                s.sdy += n * s.isin;
+                x += n;
+                continue;
+            }
+            for (const int end = x + n; x < end; ++x, s.sdx += s.icos, s.sdy += s.isin) {
+                const uint32_t px = rows[static_cast<size_t>(s.sdy >> 16)]
+                                        [columns[static_cast<size_t>(s.sdx >> 16)]];
+                d[x] = apply<O, BlendedArgb>(t.swap ? asRgba32<true>(px) : px, d[x], t.m);
+            }
         }
     }
 }
@@ -967,7 +1027,7 @@ void drawPieces(SDL_Surface& dst, const SDL_Surface& src, std::span<const Frame:
         if constexpr (O == Op::Copy)
             std::memcpy(d, s, static_cast<size_t>(n) * 4);
         else if constexpr (O == Op::Mix && !Argb)
-            mixAny(d, s, n);
+            mixAny<false>(d, s, n);
         else
             for (int x = 0; x < n; ++x)
                 d[x] = apply<O, Argb>(s[x], d[x], m);
