@@ -4,7 +4,7 @@
 // and the game goes on to the character select. A link the browser refuses (asked for without
 // a click) waits as a link in the status line, and a click there opens it. All of it once as
 // chromium is, and once as a browser without the user activation API. Screenshots of both
-// pages go into SHOTS_DIR.
+// pages go into SHOTS_DIR (chromium-*.png, older-*.png).
 // Usage: node links.mjs SITE_DIR SHOTS_DIR
 import fs from 'node:fs';
 import path from 'node:path';
@@ -81,6 +81,7 @@ const offered = (page) => evaluateUnprompted(page, `(() => {
 // the page (the checks still see it).
 const run = (name, older) => withPage(folder, { width: 960, height: 640 }, async (page, url, printed) => {
   const check = (ok, what) => checked(ok, `${name}: ${what}`);
+  const shot = (help) => `${older ? 'older' : 'chromium'}-${help}.png`;
   const browser = page.browser();
   const howTo = `${url}/howto/index.html`, about = `${url}/about/index.html`;
   const tabs = async () => (await browser.pages()).length;
@@ -108,9 +109,10 @@ const run = (name, older) => withPage(folder, { width: 960, height: 640 }, async
     check(taken && (await tabs()) === before &&
           offer?.href === about && offer.target === '_blank' && offer.rel.includes('noopener'),
       `a refused link is offered in the status line (${JSON.stringify(offer)})`);
+    await page.screenshot({ path: path.join(shots, shot('offer')) });
     const box = await (await page.$('#link')).boundingBox();
     await checkHelpPage(check, await tabOpenedBy(browser, about, () => page.mouse.click(box.x + box.width / 2, box.y + box.height / 2)),
-      'the offered link', 'Tides of Valor - About', 'About', `${name}-offered-about.png`);
+      'the offered link', 'Tides of Valor - About', 'About', shot('offered-about'));
     check((await offered(page)) === null, 'the status line lets go of the link once clicked');
 
     // The player's own clicks on the game's canvas, with no activation left from before.
@@ -121,12 +123,12 @@ const run = (name, older) => withPage(folder, { width: 960, height: 640 }, async
       if (!(await tapObject(page, 'socialButtonZone'))) throw new Error("no corner button to click");
     };
     await checkHelpPage(check, await tabOpenedBy(browser, about, clickCorner),
-      "a click on the maker's corner button", 'Tides of Valor - About', 'About', `${name}-about.png`);
+      "a click on the maker's corner button", 'Tides of Valor - About', 'About', shot('about'));
     await page.bringToFront(); // the player comes back to the game's tab
     await until(player, onTheTitle, 'the title after the about page', 10000);
     await waitFor(idle, 'the last click to expire', 10000);
     await checkHelpPage(check, await tabOpenedBy(browser, howTo, () => tapWhenOpen(player, 'titlescreen', 'howtoplay')),
-      'a click on How to play', 'Tides of Valor - How to play', 'The cards', `${name}-howto.png`);
+      'a click on How to play', 'Tides of Valor - How to play', 'The cards', shot('howto'));
     await page.bringToFront();
     check((await offered(page)) === null, 'nothing is offered when the tabs opened');
     const { urls } = await command(page, 'urls');
