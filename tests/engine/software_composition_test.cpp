@@ -3,7 +3,7 @@
 // capture is drawn by SDL's software renderer. A
 // stage that takes every path (own size, faded, tinted, scaled inside and past the edges,
 // mirrored and turned, fills and text) must come out the same, every byte, at 1x and 2x, with
-// and without the processor's widest instructions.
+// each width of vectors the processor has.
 
 #include "app/catalogue/catalogue.h"
 #include "engine/backend/headless/headless.h"
@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace tov {
 namespace {
@@ -77,10 +79,17 @@ void buildStage(Display& d) {
 TEST(SoftwareComposition, DrawsWhatSdlsRendererDrawsOnEveryPath) {
     const auto folder = std::filesystem::temp_directory_path() / "tov-software-composition";
     std::filesystem::create_directories(folder);
-    // Blended the way this processor does it, and the way one without AVX2 does.
-    for (const auto& [scale, avx2] : {std::pair{1, true}, {2, true}, {1, false}, {2, false}}) {
-        SCOPED_TRACE("scale " + std::to_string(scale) + (avx2 ? "" : ", without AVX2"));
-        blit::allowAvx2(avx2);
+    // Blended with each width of vectors this processor has, as a processor with no wider ones
+    // would blend.
+    std::vector<std::pair<int, blit::Vectors>> runs;
+    for (int v = 0; v <= static_cast<int>(blit::widestVectors()); ++v)
+        for (int scale : {1, 2})
+            runs.emplace_back(scale, static_cast<blit::Vectors>(v));
+    for (const auto& [scale, vectors] : runs) {
+        const char* widths[] = {"narrow", "AVX2", "AVX-512"};
+        SCOPED_TRACE("scale " + std::to_string(scale) + ", " + widths[static_cast<int>(vectors)] +
+                     " vectors");
+        blit::limitVectors(vectors);
         Engine engine(EngineOptions{TOV_RESOURCE_DIR, 1});
         engine.assets.setRegistry(&assets::registry());
         useHeadlessGraphics(engine, scale);
@@ -116,7 +125,7 @@ TEST(SoftwareComposition, DrawsWhatSdlsRendererDrawsOnEveryPath) {
         EXPECT_EQ(differing, 0) << "first at (" << firstX << ", " << firstY << "): " << std::hex
                                 << firstGot << " where SDL drew " << firstWant;
     }
-    blit::allowAvx2(true);
+    blit::limitVectors(blit::widestVectors());
     std::filesystem::remove_all(folder);
 }
 

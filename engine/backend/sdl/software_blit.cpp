@@ -58,20 +58,21 @@ uint32_t mixSame(uint32_t s, uint32_t d) {
     return out | ((((a * 255) >> 8) + (((d >> 24) * na) >> 8)) << 24);
 }
 
-// SDL's blend of a translucent ARGB8888 pixel onto RGBA32 (red and blue worked together in one
-// word, which wraps as SDL's does).
+// SDL's blend of a translucent ARGB8888 pixel onto RGBA32, the source given with its red and
+// blue back in RGBA32's places: red and blue worked together in one product, green in another,
+// wrapping as SDL's do. Written once for a pixel (W uint32_t) and for vectors of them (GCC's and
+// clang's vector extension, a pixel a lane).
+template <class W> [[gnu::always_inline]] inline void mixArgb(const W& s, W& d) {
+    const W a = s >> 24;
+    const W rb = ((d & 0xff00ff) + ((((s & 0xff00ff) - (d & 0xff00ff)) * a) >> 8)) & 0xff00ff;
+    const W g = ((d & 0xff00) + ((((s & 0xff00) - (d & 0xff00)) * a) >> 8)) & 0xff00;
+    d = rb | g | ((a + (((d >> 24) * (a ^ 0xff)) >> 8)) << 24);
+}
+
+// `s` in ARGB8888.
 [[gnu::always_inline]] inline uint32_t mixSwapped(uint32_t s, uint32_t d) {
-    const uint32_t alpha = s >> 24;
-    uint32_t s1 = s & 0xff00ff;
-    s1 = (s1 >> 16) | (s1 << 16);
-    s &= 0xff00;
-    uint32_t dalpha = d >> 24;
-    uint32_t d1 = d & 0xff00ff;
-    d1 = (d1 + ((s1 - d1) * alpha >> 8)) & 0xff00ff;
-    d &= 0xff00;
-    d = (d + ((s - d) * alpha >> 8)) & 0xff00;
-    dalpha = alpha + (dalpha * (alpha ^ 0xff) >> 8);
-    return d1 | d | (dalpha << 24);
+    mixArgb(asRgba32<true>(s), d);
+    return d;
 }
 
 // SDL's general blitter: modulation, then the source premultiplied and blended with divisions
@@ -130,25 +131,35 @@ template <Op O> bool opaqueCopies(const Mods& m) {
         return (m.r & m.g & m.b & m.a) == 255;
 }
 
-bool avx2Allowed = true;
+Vectors vectorLimit = Vectors::Avx512;
+
+// SDL's MMX blend (mixSame) of a vector of translucent pixels onto as many, each 128-bit lane as
+// SSE2 does it: each channel widened to 16 bits, its products with the alpha (the alpha
+// channel's with 255) and with what the alpha leaves shifted by 8 and added. One definition for
+// every width: `mm` is the intrinsics' prefix, `bits` the vector's size.
+#define TOV_BLIT_MIX_SAME(attributes, name, mm, bits)                                              \
+    attributes inline __m##bits##i name(__m##bits##i src, __m##bits##i dst) {                      \
+        const __m##bits##i zero = mm##_setzero_si##bits();                                         \
+        const __m##bits##i full = mm##_set1_epi16(255);                                            \
+        const __m##bits##i alphaLane = mm##_slli_epi64(full, 48);                                  \
+        __m##bits##i mixed[2];                                                                     \
+        for (int part = 0; part < 2; ++part) {                                                     \
+            const __m##bits##i from =                                                              \
+                part ? mm##_unpackhi_epi8(src, zero) : mm##_unpacklo_epi8(src, zero);              \
+            const __m##bits##i onto =                                                              \
+                part ? mm##_unpackhi_epi8(dst, zero) : mm##_unpacklo_epi8(dst, zero);              \
+            /* each pixel's alpha in all four of its lanes */                                      \
+            const __m##bits##i a = mm##_shufflehi_epi16(                                           \
+                mm##_shufflelo_epi16(from, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));     \
+            mixed[part] = mm##_add_epi16(                                                          \
+                mm##_srli_epi16(mm##_mullo_epi16(from, mm##_or_si##bits(a, alphaLane)), 8),        \
+                mm##_srli_epi16(mm##_mullo_epi16(onto, mm##_sub_epi16(full, a)), 8));              \
+        }                                                                                          \
+        return mm##_packus_epi16(mixed[0], mixed[1]);                                              \
+    }
 
 #ifdef __SSE2__
-// mixSame for four pixels: the same 16-bit products and shifts, two pixels to a register.
-[[gnu::always_inline]] inline __m128i mixFour(__m128i src, __m128i dst) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
-    const __m128i full = _mm_set1_epi16(255);
-    const auto half = [&](__m128i from, __m128i onto) {
-        // Each pixel's alpha in all four of its lanes.
-        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(from, _MM_SHUFFLE(3, 3, 3, 3)),
-                                              _MM_SHUFFLE(3, 3, 3, 3));
-        const __m128i sourceBy = _mm_or_si128(a, alphaLane); // the alpha lane times 255
-        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(from, sourceBy), 8),
-                             _mm_srli_epi16(_mm_mullo_epi16(onto, _mm_sub_epi16(full, a)), 8));
-    };
-    return _mm_packus_epi16(half(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero)),
-                            half(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero)));
-}
+TOV_BLIT_MIX_SAME([[gnu::always_inline]], mixFour, _mm, 128)
 #endif
 
 // apply<Op::Mix, false> along a span that may hold opaque, translucent and transparent pixels
@@ -186,43 +197,14 @@ template <bool Swapped> void mixSpan(uint32_t* d, const uint32_t* s, int n) {
 }
 
 #ifdef TOV_BLIT_AVX2
-// mixSame for eight pixels (each 128-bit half as SSE2 does it).
-[[gnu::target("avx2")]] inline __m256i mixSameEight(__m256i src, __m256i dst) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i alphaLane =
-        _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
-    const __m256i full = _mm256_set1_epi16(255);
-    __m256i mixed[2];
-    for (int part = 0; part < 2; ++part) {
-        const __m256i from =
-            part ? _mm256_unpackhi_epi8(src, zero) : _mm256_unpacklo_epi8(src, zero);
-        const __m256i onto =
-            part ? _mm256_unpackhi_epi8(dst, zero) : _mm256_unpacklo_epi8(dst, zero);
-        const __m256i a = _mm256_shufflehi_epi16(
-            _mm256_shufflelo_epi16(from, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-        mixed[part] = _mm256_add_epi16(
-            _mm256_srli_epi16(_mm256_mullo_epi16(from, _mm256_or_si256(a, alphaLane)), 8),
-            _mm256_srli_epi16(_mm256_mullo_epi16(onto, _mm256_sub_epi16(full, a)), 8));
-    }
-    return _mm256_packus_epi16(mixed[0], mixed[1]);
-}
+TOV_BLIT_MIX_SAME([[gnu::target("avx2")]], mixSameEight, _mm256, 256)
 
-// mixSwapped for eight RGBA32 pixels as SDL swaps them (the swap undone inside it): red and blue
-// in one 32-bit product, green in another, wrapping as SDL's do.
+// mixSwapped for eight RGBA32 pixels as SDL swaps them (the swap undone inside it).
+using Words8 = uint32_t __attribute__((vector_size(32)));
 [[gnu::target("avx2")]] inline __m256i mixSwappedEight(__m256i src, __m256i dst) {
-    const __m256i alpha = _mm256_srli_epi32(src, 24);
-    __m256i out = _mm256_setzero_si256();
-    for (const int mask : {0xff00ff, 0xff00}) {
-        const __m256i m = _mm256_set1_epi32(mask);
-        const __m256i from = _mm256_and_si256(src, m), onto = _mm256_and_si256(dst, m);
-        const __m256i by = _mm256_mullo_epi32(_mm256_sub_epi32(from, onto), alpha);
-        out = _mm256_or_si256(
-            out, _mm256_and_si256(_mm256_add_epi32(onto, _mm256_srli_epi32(by, 8)), m));
-    }
-    const __m256i kept = _mm256_mullo_epi32(_mm256_srli_epi32(dst, 24),
-                                            _mm256_xor_si256(alpha, _mm256_set1_epi32(0xff)));
-    const __m256i a = _mm256_add_epi32(alpha, _mm256_srli_epi32(kept, 8));
-    return _mm256_or_si256(out, _mm256_slli_epi32(a, 24));
+    auto out = reinterpret_cast<Words8>(dst);
+    mixArgb(reinterpret_cast<Words8>(src), out);
+    return reinterpret_cast<__m256i>(out);
 }
 
 // Eight pixels as apply gives them: the source where it is opaque, what was there where it is
@@ -265,15 +247,68 @@ template <bool Swapped>
 }
 #endif
 
-template <bool Swapped> void mixAny(uint32_t* d, const uint32_t* s, int n) {
 #ifdef TOV_BLIT_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && avx2Allowed) {
-        mixSpanAvx2<Swapped>(d, s, n);
-        return;
+#define TOV_BLIT_AVX512 [[gnu::target("avx512f,avx512bw")]]
+TOV_BLIT_MIX_SAME(TOV_BLIT_AVX512, mixSameSixteen, _mm512, 512)
+
+// mixSwappedEight for sixteen pixels.
+using Words16 = uint32_t __attribute__((vector_size(64)));
+TOV_BLIT_AVX512 inline __m512i mixSwappedSixteen(__m512i src, __m512i dst) {
+    auto out = reinterpret_cast<Words16>(dst);
+    mixArgb(reinterpret_cast<Words16>(src), out);
+    return reinterpret_cast<__m512i>(out);
+}
+
+// mixSpan sixteen at a time on a processor with AVX-512, the last few under a mask; what is
+// transparent is not stored.
+template <bool Swapped> TOV_BLIT_AVX512 void mixSpanAvx512(uint32_t* d, const uint32_t* s, int n) {
+    const __m512i alphaBits = _mm512_set1_epi32(static_cast<int>(0xff000000u));
+    int i = 0;
+    for (; i < n; i += 16) {
+        const __mmask16 lanes =
+            n - i >= 16 ? __mmask16(0xffff) : static_cast<__mmask16>((1u << (n - i)) - 1);
+        const __m512i src = _mm512_maskz_loadu_epi32(lanes, s + i);
+        const __m512i alpha = _mm512_and_si512(src, alphaBits);
+        const __mmask16 opaque = _mm512_mask_cmpeq_epi32_mask(lanes, alpha, alphaBits);
+        const __mmask16 shown = _mm512_mask_test_epi32_mask(lanes, src, alphaBits);
+        if (opaque == shown) { // nothing translucent: the opaque ones copied, the rest kept
+            _mm512_mask_storeu_epi32(d + i, opaque, src);
+            continue;
+        }
+        const __m512i dst = _mm512_maskz_loadu_epi32(lanes, d + i);
+        const __m512i mixed = Swapped ? mixSwappedSixteen(src, dst) : mixSameSixteen(src, dst);
+        _mm512_mask_storeu_epi32(d + i, shown, _mm512_mask_blend_epi32(opaque, mixed, src));
+    }
+}
+#endif
+
+Vectors processorVectors() {
+#ifdef TOV_BLIT_AVX2
+    static const Vectors widest =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") ? Vectors::Avx512
+        : __builtin_cpu_supports("avx2")                                        ? Vectors::Avx2
+                                                                                : Vectors::Narrow;
+    return widest;
+#else
+    return Vectors::Narrow;
+#endif
+}
+
+using SpanMix = void (*)(uint32_t* d, const uint32_t* s, int n);
+
+// The mixSpan this processor runs fastest, picked once for a job's pieces.
+template <bool Swapped> SpanMix spanMix() {
+#ifdef TOV_BLIT_AVX2
+    switch (std::min(processorVectors(), vectorLimit)) {
+    case Vectors::Avx512:
+        return mixSpanAvx512<Swapped>;
+    case Vectors::Avx2:
+        return mixSpanAvx2<Swapped>;
+    case Vectors::Narrow:
+        break;
     }
 #endif
-    mixSpan<Swapped>(d, s, n);
+    return mixSpan<Swapped>;
 }
 
 // Nearest sampling from the middle of each pixel in 16.16 fixed point, over the whole of `to`
@@ -420,8 +455,12 @@ const Runs::Part& Runs::part(const SDL_Rect& from) const {
     return it->second;
 }
 
-void allowAvx2(bool allowed) {
-    avx2Allowed = allowed;
+Vectors widestVectors() {
+    return processorVectors();
+}
+
+void limitVectors(Vectors widest) {
+    vectorLimit = widest;
 }
 
 namespace {
@@ -717,6 +756,7 @@ void turnAndBlend(SDL_Surface& dst, const Turning& t, std::span<const Frame::Pie
     // pixel for long stretches, which are spans of the source blended as one.
     constexpr bool spans = O == Op::Mix;
     const bool straight = spans && adjacent && (!BlendedArgb || t.swap);
+    const SpanMix mix = spanMix<BlendedArgb>();
     for (const Frame::Piece& p : pieces) {
         Steps s = stepsAt(t, p.x0, p.y);
         uint32_t* d = rowOf(dst, p.y);
@@ -729,7 +769,7 @@ void turnAndBlend(SDL_Surface& dst, const Turning& t, std::span<const Frame::Pie
             if (straight && n >= 4) {
                 const uint32_t* from = rows[static_cast<size_t>(s.sdy >> 16)] +
                                        columns[static_cast<size_t>(s.sdx >> 16)];
-                mixAny<BlendedArgb>(d + x, from, n);
+                mix(d + x, from, n);
                 s.sdx += n * s.icos;
                 s.sdy += n * s.isin;
                 x += n;
@@ -1013,6 +1053,7 @@ namespace {
 template <Op O, bool Argb>
 void drawPieces(SDL_Surface& dst, const SDL_Surface& src, std::span<const Frame::Piece> pieces,
                 int dx, int dy, const Mods& m) {
+    const SpanMix mix = spanMix<false>();
     for (size_t i = 0; i < pieces.size(); ++i) {
         const auto& p = pieces[i];
         // Pieces jump from row to row: ask for the one a few ahead early.
@@ -1027,7 +1068,7 @@ void drawPieces(SDL_Surface& dst, const SDL_Surface& src, std::span<const Frame:
         if constexpr (O == Op::Copy)
             std::memcpy(d, s, static_cast<size_t>(n) * 4);
         else if constexpr (O == Op::Mix && !Argb)
-            mixAny<false>(d, s, n);
+            mix(d, s, n);
         else
             for (int x = 0; x < n; ++x)
                 d[x] = apply<O, Argb>(s[x], d[x], m);

@@ -64,9 +64,11 @@ class Runs {
     mutable std::map<std::array<int, 4>, Part> parts_;
 };
 
-// Blends use AVX2 where the processor has it; turned off, they take the path a processor
-// without it takes (the tests go over both).
-void allowAvx2(bool allowed);
+// The widest vectors blends use: the processor's widest unless limited (the tests go over
+// every path this processor can take). Narrow is SSE2 where there is SSE2, else plain code.
+enum class Vectors { Narrow, Avx2, Avx512 };
+Vectors widestVectors();
+void limitVectors(Vectors widest);
 
 // How a copy is applied: the texture's colour and alpha modulation and its blend mode.
 struct Mods {
