@@ -3,7 +3,8 @@
 //     repeating timers): the update alone, and update plus a software render of the stage;
 //   - the real duel screen in the middle of the player's turn, updated and rendered headless;
 //   - a memcpy of one frame's pixels and SDL's fill of a frame.
-// After the run it prints each frame's time as a ratio to the memcpy and to the fill.
+// After the run it prints each frame's time as a ratio to the memcpy and to the fill (with
+// --benchmark_repetitions, the medians').
 #include "app/catalogue/catalogue.h"
 #include "app/settings.h"
 #include "automation/driver.h"
@@ -156,11 +157,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
+        for (const auto& r : runs) {
+            // With repetitions, the median's (reported after the repetitions themselves).
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (!r.error_occurred && r.iterations > 0 &&
+                (r.run_type == Run::RT_Iteration || median))
                 // CPU time: the machine may be shared, and a frame's work is all on this thread.
-                microseconds[r.benchmark_name()] =
+                microseconds[r.run_name.str()] =
                     r.cpu_accumulated_time * 1e6 / static_cast<double>(r.iterations);
+        }
     }
     std::map<std::string, double> microseconds;
 };
