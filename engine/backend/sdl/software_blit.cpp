@@ -979,7 +979,7 @@ namespace {
 } // namespace
 
 // The parts of [x0, x1) in row y that nothing after covers.
-bool Frame::visible(int y, int x0, int x1) {
+[[gnu::always_inline]] inline bool Frame::visible(int y, int x0, int x1) {
     const uint64_t* row = covered_.data() + static_cast<size_t>(y) * words_;
     const size_t before = pieces_.size();
     for (int x = next(row, x0, x1, false); x < x1;) {
@@ -990,7 +990,7 @@ bool Frame::visible(int y, int x0, int x1) {
     return pieces_.size() != before;
 }
 
-void Frame::cover(int y, int x0, int x1) {
+[[gnu::always_inline]] inline void Frame::cover(int y, int x0, int x1) {
     uint64_t* row = covered_.data() + static_cast<size_t>(y) * words_;
     const auto bitsFrom = [](int x) { return ~uint64_t{0} << (x & 63); };
     const size_t first = static_cast<size_t>(x0) >> 6, last = static_cast<size_t>(x1 - 1) >> 6;
@@ -1078,8 +1078,18 @@ void drawPieces(SDL_Surface& dst, const SDL_Surface& src, std::span<const Frame:
 void fillPieces(SDL_Surface& dst, std::span<const Frame::Piece> pieces, SDL_Color c, bool blend) {
     if (!blend) {
         const uint32_t value = pack({c.r, c.g, c.b, c.a});
-        for (const auto& p : pieces)
-            std::fill(rowOf(dst, p.y) + p.x0, rowOf(dst, p.y) + p.x1, value);
+        for (const auto& p : pieces) {
+            uint32_t* d = rowOf(dst, p.y) + p.x0;
+            const int n = p.x1 - p.x0;
+            int x = 0;
+#ifdef __SSE2__
+            // Four at a time: the compiler leaves a loop of one at a time as it is.
+            const __m128i four = _mm_set1_epi32(static_cast<int>(value));
+            for (; x + 4 <= n; x += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), four);
+#endif
+            std::fill(d + x, d + n, value);
+        }
         return;
     }
     // The colour premultiplied, then each channel kept by the rest, with divisions by 255.
