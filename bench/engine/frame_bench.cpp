@@ -52,11 +52,13 @@ struct DuelSizedScene {
                     break;
                 }
             s->play();
-            // Most tweens slide and fade (HUD, numbers); a hand of cards also spins.
-            if (i < 45)
+            // Most tweens slide and fade (HUD, numbers), half-way faded already, as a tween
+            // over a day would hardly fade them during a run; a hand of cards also spins.
+            if (i < 45) {
+                s->alpha = 0.75;
                 engine.display.tweens().start(
                     s, {.x = s->x + 30, .y = s->y + 10, .alpha = 0.5, .time = kForAges});
-            else if (i < 50)
+            } else if (i < 50)
                 engine.display.tweens().start(s,
                                               {.x = s->x + 30, .rotation = 360, .time = kForAges});
         }

@@ -68,6 +68,9 @@ void buildStage(Display& d) {
     tinted->color = Color{240, 180, 40};
     Text* faded = d.newText(stage, "every path", 100, 290, 14);
     faded->alpha = 0.6;
+    Text* fadedColour = d.newText(stage, "faded in colour", 330, 20, 16, true);
+    fadedColour->color = Color{220, 60, 30};
+    fadedColour->alpha = 0.5;
     d.newText(stage, "plain", 60, 200, 18);
     Text* stretched = d.newText(stage, "stretched", 380, 80, 16);
     stretched->xScale = 1.6;

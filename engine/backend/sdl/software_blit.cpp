@@ -282,6 +282,106 @@ template <bool Swapped> TOV_BLIT_AVX512 void mixSpanAvx512(uint32_t* d, const ui
 }
 #endif
 
+// slow() for a vector of RGBA32 pixels, each channel widened to 16 bits: every division by 255
+// there divides a product of two bytes, which ((x + 1) * 257) >> 16 does exactly. An opaque source
+// channel at full modulation is premultiplied by 255 and so kept, as slow() keeps it. One
+// definition for every width: `mm` is the intrinsics' prefix, `bits` the vector's size.
+#define TOV_BLIT_SLOW(attributes, name, mm, bits, set64)                                           \
+    attributes inline __m##bits##i name##Div255(__m##bits##i x) {                                  \
+        return mm##_mulhi_epu16(mm##_add_epi16(x, mm##_set1_epi16(1)), mm##_set1_epi16(257));      \
+    }                                                                                              \
+    attributes inline __m##bits##i name##Half(__m##bits##i s, __m##bits##i d, __m##bits##i mods) { \
+        const __m##bits##i c = name##Div255(mm##_mullo_epi16(s, mods));                            \
+        const __m##bits##i a = mm##_shufflehi_epi16(mm##_shufflelo_epi16(c, 0xff), 0xff);          \
+        const __m##bits##i byAlpha = mm##_or_si##bits(                                             \
+            mm##_and_si##bits(a, set64(0x0000ffffffffffffLL)), set64(0x00ff000000000000LL));       \
+        const __m##bits##i kept = mm##_mullo_epi16(mm##_sub_epi16(mm##_set1_epi16(255), a), d);    \
+        return mm##_add_epi16(name##Div255(mm##_mullo_epi16(c, byAlpha)), name##Div255(kept));     \
+    }                                                                                              \
+    attributes inline __m##bits##i name(__m##bits##i s, __m##bits##i d, __m##bits##i mods) {       \
+        const __m##bits##i zero = mm##_setzero_si##bits();                                         \
+        return mm##_packus_epi16(                                                                  \
+            name##Half(mm##_unpacklo_epi8(s, zero), mm##_unpacklo_epi8(d, zero), mods),            \
+            name##Half(mm##_unpackhi_epi8(s, zero), mm##_unpackhi_epi8(d, zero), mods));           \
+    }
+
+// The modulation in each pixel's four 16-bit channels, red first as RGBA32 has it.
+long long modulationLanes(const Mods& m) {
+    return static_cast<long long>(m.r) | static_cast<long long>(m.g) << 16 |
+           static_cast<long long>(m.b) << 32 | static_cast<long long>(m.a) << 48;
+}
+
+using SpanSlow = void (*)(uint32_t* d, const uint32_t* s, int n, const Mods& m);
+
+// slow() along a span of RGBA32, a pixel at a time.
+void slowSpan(uint32_t* d, const uint32_t* s, int n, const Mods& m) {
+    for (int i = 0; i < n; ++i)
+        d[i] = apply<Op::Slow, false>(s[i], d[i], m);
+}
+
+#ifdef __SSE2__
+TOV_BLIT_SLOW(, slowFour, _mm, 128, _mm_set1_epi64x)
+
+// slowSpan four at a time; a block with nothing shown keeps what is there.
+void slowSpanSse2(uint32_t* d, const uint32_t* s, int n, const Mods& m) {
+    const __m128i mods = _mm_set1_epi64x(modulationLanes(m));
+    const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (_mm_movemask_epi8(
+                _mm_cmpeq_epi32(_mm_and_si128(src, alphaBits), _mm_setzero_si128())) == 0xffff)
+            continue;
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), slowFour(src, dst, mods));
+    }
+    slowSpan(d + i, s + i, n - i, m);
+}
+#endif
+
+#ifdef TOV_BLIT_AVX2
+TOV_BLIT_SLOW([[gnu::target("avx2")]], slowEight, _mm256, 256, _mm256_set1_epi64x)
+
+// slowSpan eight at a time on a processor with AVX2, the last few under a mask.
+[[gnu::target("avx2")]] void slowSpanAvx2(uint32_t* d, const uint32_t* s, int n, const Mods& m) {
+    const __m256i mods = _mm256_set1_epi64x(modulationLanes(m));
+    const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        if (_mm256_testz_si256(src, alphaBits))
+            continue;
+        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), slowEight(src, dst, mods));
+    }
+    if (i < n) {
+        const __m256i lanes =
+            _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i src = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), lanes);
+        const __m256i dst = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), lanes);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), lanes, slowEight(src, dst, mods));
+    }
+}
+
+TOV_BLIT_SLOW(TOV_BLIT_AVX512, slowSixteen, _mm512, 512, _mm512_set1_epi64)
+
+// slowSpan sixteen at a time on a processor with AVX-512, the last few under a mask.
+TOV_BLIT_AVX512 void slowSpanAvx512(uint32_t* d, const uint32_t* s, int n, const Mods& m) {
+    const __m512i mods = _mm512_set1_epi64(modulationLanes(m));
+    const __m512i alphaBits = _mm512_set1_epi32(static_cast<int>(0xff000000u));
+    for (int i = 0; i < n; i += 16) {
+        const __mmask16 lanes =
+            n - i >= 16 ? __mmask16(0xffff) : static_cast<__mmask16>((1u << (n - i)) - 1);
+        const __m512i src = _mm512_maskz_loadu_epi32(lanes, s + i);
+        const __mmask16 shown = _mm512_mask_test_epi32_mask(lanes, src, alphaBits);
+        if (shown == 0)
+            continue;
+        const __m512i dst = _mm512_maskz_loadu_epi32(lanes, d + i);
+        _mm512_mask_storeu_epi32(d + i, shown, slowSixteen(src, dst, mods));
+    }
+}
+#endif
+
 Vectors processorVectors() {
 #ifdef TOV_BLIT_AVX2
     static const Vectors widest =
@@ -309,6 +409,25 @@ template <bool Swapped> SpanMix spanMix() {
     }
 #endif
     return mixSpan<Swapped>;
+}
+
+// The slowSpan this processor runs fastest.
+SpanSlow spanSlow() {
+#ifdef TOV_BLIT_AVX2
+    switch (std::min(processorVectors(), vectorLimit)) {
+    case Vectors::Avx512:
+        return slowSpanAvx512;
+    case Vectors::Avx2:
+        return slowSpanAvx2;
+    case Vectors::Narrow:
+        break;
+    }
+#endif
+#ifdef __SSE2__
+    return slowSpanSse2;
+#else
+    return slowSpan;
+#endif
 }
 
 // Nearest sampling from the middle of each pixel in 16.16 fixed point, over the whole of `to`
@@ -1054,6 +1173,7 @@ template <Op O, bool Argb>
 void drawPieces(SDL_Surface& dst, const SDL_Surface& src, std::span<const Frame::Piece> pieces,
                 int dx, int dy, const Mods& m) {
     const SpanMix mix = spanMix<false>();
+    const SpanSlow slowMix = spanSlow();
     for (size_t i = 0; i < pieces.size(); ++i) {
         const auto& p = pieces[i];
         // Pieces jump from row to row: ask for the one a few ahead early.
@@ -1069,6 +1189,8 @@ void drawPieces(SDL_Surface& dst, const SDL_Surface& src, std::span<const Frame:
             std::memcpy(d, s, static_cast<size_t>(n) * 4);
         else if constexpr (O == Op::Mix && !Argb)
             mix(d, s, n);
+        else if constexpr (O == Op::Slow && !Argb)
+            slowMix(d, s, n, m);
         else
             for (int x = 0; x < n; ++x)
                 d[x] = apply<O, Argb>(s[x], d[x], m);
