@@ -305,12 +305,6 @@ template <bool Swapped> TOV_BLIT_AVX512 void mixSpanAvx512(uint32_t* d, const ui
             name##Half(mm##_unpackhi_epi8(s, zero), mm##_unpackhi_epi8(d, zero), mods));           \
     }
 
-// The modulation in each pixel's four 16-bit channels, red first as RGBA32 has it.
-long long modulationLanes(const Mods& m) {
-    return static_cast<long long>(m.r) | static_cast<long long>(m.g) << 16 |
-           static_cast<long long>(m.b) << 32 | static_cast<long long>(m.a) << 48;
-}
-
 using SpanSlow = void (*)(uint32_t* d, const uint32_t* s, int n, const Mods& m);
 
 // slow() along a span of RGBA32, a pixel at a time.
@@ -320,6 +314,12 @@ void slowSpan(uint32_t* d, const uint32_t* s, int n, const Mods& m) {
 }
 
 #ifdef __SSE2__
+// The modulation in each pixel's four 16-bit channels, red first as RGBA32 has it.
+long long modulationLanes(const Mods& m) {
+    return static_cast<long long>(m.r) | static_cast<long long>(m.g) << 16 |
+           static_cast<long long>(m.b) << 32 | static_cast<long long>(m.a) << 48;
+}
+
 TOV_BLIT_SLOW(, slowFour, _mm, 128, _mm_set1_epi64x)
 
 // slowSpan four at a time; a block with nothing shown keeps what is there.
