@@ -4,11 +4,13 @@
 //   - the real duel screen in the middle of the player's turn, updated and rendered headless;
 //   - a memcpy of one frame's pixels and SDL's fill of a frame.
 // After the run it prints each frame's time as a ratio to the memcpy and to the fill (with
-// --benchmark_repetitions, the medians').
+// --benchmark_repetitions, the medians'). --vectors=narrow|avx2|avx512 blends as a processor with
+// no wider vectors would.
 #include "app/catalogue/catalogue.h"
 #include "app/settings.h"
 #include "automation/driver.h"
 #include "engine/backend/headless/headless.h"
+#include "engine/backend/sdl/software_blit.h"
 #include "engine/engine.h"
 #include "game/headless_game.h"
 
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <vector>
 
 namespace tov {
@@ -172,10 +175,48 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::map<std::string, double> microseconds;
 };
 
+// Takes --vectors=WIDTH out of the arguments and limits the blends to it; false for a width it
+// does not know.
+bool takeVectors(int& argc, char** argv) {
+    constexpr std::string_view kFlag = "--vectors=";
+    int kept = 1;
+    bool known = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!arg.starts_with(kFlag)) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        const std::string_view width = arg.substr(kFlag.size());
+        const std::pair<std::string_view, blit::Vectors> widths[] = {
+            {"narrow", blit::Vectors::Narrow},
+            {"avx2", blit::Vectors::Avx2},
+            {"avx512", blit::Vectors::Avx512}};
+        const auto* found = std::find_if(std::begin(widths), std::end(widths),
+                                         [&](const auto& w) { return w.first == width; });
+        if (found == std::end(widths)) {
+            std::fprintf(stderr,
+                         "tov-bench-engine: --vectors takes narrow, avx2 or avx512, not '%.*s'\n",
+                         static_cast<int>(width.size()), width.data());
+            known = false;
+        } else if (found->second > blit::widestVectors()) {
+            std::fprintf(stderr, "tov-bench-engine: this processor has no %.*s vectors\n",
+                         static_cast<int>(width.size()), width.data());
+            known = false;
+        } else {
+            blit::limitVectors(found->second);
+        }
+    }
+    argc = kept;
+    return known;
+}
+
 } // namespace
 } // namespace tov
 
 int main(int argc, char** argv) {
+    if (!tov::takeVectors(argc, argv))
+        return 2;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -3,7 +3,8 @@
 // capture is drawn by SDL's software renderer. A
 // stage that takes every path (own size, faded, tinted, scaled inside and past the edges,
 // mirrored and turned, fills and text) must come out the same, every byte, at 1x and 2x, with
-// each width of vectors the processor has.
+// each width of vectors the processor has, over frames that make the faded pictures' premultiplied
+// pixels and make them again.
 
 #include "app/catalogue/catalogue.h"
 #include "engine/backend/headless/headless.h"
@@ -79,6 +80,44 @@ void buildStage(Display& d) {
     tilted->color = Color{90, 220, 120};
 }
 
+// Whether the composed stage is, byte for byte, what SDL's renderer captures of it; if not, how
+// many pixels differ and the first.
+testing::AssertionResult drawnAsSdlDraws(SdlGraphics& graphics, Display& display,
+                                         const std::filesystem::path& folder) {
+    const std::string file = (folder / "reference.png").string();
+    if (!graphics.capture(display, nullptr, file))
+        return testing::AssertionFailure() << "no capture";
+    SDL_Surface* loaded = IMG_Load(file.c_str());
+    if (!loaded)
+        return testing::AssertionFailure() << IMG_GetError();
+    SDL_Surface* want = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    const SDL_Surface* got = graphics.target();
+    if (want->w != got->w || want->h != got->h) {
+        SDL_FreeSurface(want);
+        return testing::AssertionFailure() << "sizes differ";
+    }
+    int differing = 0, firstX = -1, firstY = -1;
+    Uint32 firstGot = 0, firstWant = 0;
+    for (int y = 0; y < got->h; ++y) {
+        const auto* a = static_cast<const Uint32*>(got->pixels) + y * got->pitch / 4;
+        const auto* b = static_cast<const Uint32*>(want->pixels) + y * want->pitch / 4;
+        for (int x = 0; x < got->w; ++x)
+            if (a[x] != b[x] && differing++ == 0) {
+                firstX = x;
+                firstY = y;
+                firstGot = a[x];
+                firstWant = b[x];
+            }
+    }
+    SDL_FreeSurface(want);
+    if (differing == 0)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << differing << " pixels differ, the first at (" << firstX << ", " << firstY
+           << "): " << std::hex << firstGot << " where SDL drew " << firstWant;
+}
+
 TEST(SoftwareComposition, DrawsWhatSdlsRendererDrawsOnEveryPath) {
     const auto folder = std::filesystem::temp_directory_path() / "tov-software-composition";
     std::filesystem::create_directories(folder);
@@ -99,34 +138,20 @@ TEST(SoftwareComposition, DrawsWhatSdlsRendererDrawsOnEveryPath) {
         auto* graphics = dynamic_cast<SdlGraphics*>(engine.graphics());
         ASSERT_TRUE(graphics && graphics->target());
         buildStage(engine.display);
-        engine.frame(16, true);
-        ASSERT_TRUE(graphics->drewLastFrame());
-
-        const std::string file = (folder / "reference.png").string();
-        ASSERT_TRUE(graphics->capture(engine.display, nullptr, file));
-        SDL_Surface* loaded = IMG_Load(file.c_str());
-        ASSERT_NE(loaded, nullptr) << IMG_GetError();
-        SDL_Surface* want = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-        const SDL_Surface* got = graphics->target();
-        ASSERT_EQ(want->w, got->w);
-        ASSERT_EQ(want->h, got->h);
-        int differing = 0, firstX = -1, firstY = -1;
-        Uint32 firstGot = 0, firstWant = 0;
-        for (int y = 0; y < got->h; ++y) {
-            const auto* a = static_cast<const Uint32*>(got->pixels) + y * got->pitch / 4;
-            const auto* b = static_cast<const Uint32*>(want->pixels) + y * want->pitch / 4;
-            for (int x = 0; x < got->w; ++x)
-                if (a[x] != b[x] && differing++ == 0) {
-                    firstX = x;
-                    firstY = y;
-                    firstGot = a[x];
-                    firstWant = b[x];
-                }
+        // Everything a pixel further each frame, so the whole stage is drawn again: a faded
+        // picture is blended as it is, then premultiplied once its alpha holds; on the third
+        // frame the faded ones fade further, and on the fourth that alpha holds.
+        for (int frame = 0; frame < 4; ++frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            for (const auto& node : engine.display.stage().children()) {
+                node->x += frame > 0 ? 1 : 0;
+                if (frame == 2 && node->alpha < 1)
+                    node->alpha -= 0.1;
+            }
+            engine.frame(16, true);
+            ASSERT_TRUE(graphics->drewLastFrame());
+            EXPECT_TRUE(drawnAsSdlDraws(*graphics, engine.display, folder));
         }
-        SDL_FreeSurface(want);
-        EXPECT_EQ(differing, 0) << "first at (" << firstX << ", " << firstY << "): " << std::hex
-                                << firstGot << " where SDL drew " << firstWant;
     }
     blit::limitVectors(blit::widestVectors());
     std::filesystem::remove_all(folder);

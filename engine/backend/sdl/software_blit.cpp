@@ -75,9 +75,9 @@ template <class W> [[gnu::always_inline]] inline void mixArgb(const W& s, W& d) 
     return d;
 }
 
-// SDL's general blitter: modulation, then the source premultiplied and blended with divisions
-// by 255.
-template <bool Argb> uint32_t slow(uint32_t s, uint32_t d, const Mods& m) {
+// SDL's general blitter in two halves: the source pixel modulated, then premultiplied unless it
+// stays opaque; then blended over the target with divisions by 255.
+template <bool Argb> Rgba premultiply(uint32_t s, const Mods& m) {
     Rgba c = unpack<Argb>(s);
     c.r = c.r * m.r / 255;
     c.g = c.g * m.g / 255;
@@ -88,6 +88,10 @@ template <bool Argb> uint32_t slow(uint32_t s, uint32_t d, const Mods& m) {
         c.g = c.g * c.a / 255;
         c.b = c.b * c.a / 255;
     }
+    return c;
+}
+
+uint32_t over(const Rgba& c, uint32_t d) {
     Rgba e = unpack<false>(d);
     const uint32_t na = 255 - c.a;
     e.r = c.r + na * e.r / 255;
@@ -95,6 +99,10 @@ template <bool Argb> uint32_t slow(uint32_t s, uint32_t d, const Mods& m) {
     e.b = c.b + na * e.b / 255;
     e.a = c.a + na * e.a / 255;
     return pack(e);
+}
+
+template <bool Argb> uint32_t slow(uint32_t s, uint32_t d, const Mods& m) {
+    return over(premultiply<Argb>(s, m), d);
 }
 
 // Which of SDL's blitters a copy goes through.
@@ -284,33 +292,54 @@ template <bool Swapped> TOV_BLIT_AVX512 void mixSpanAvx512(uint32_t* d, const ui
 
 // slow() for a vector of RGBA32 pixels, each channel widened to 16 bits: every division by 255
 // there divides a product of two bytes, which ((x + 1) * 257) >> 16 does exactly. An opaque source
-// channel at full modulation is premultiplied by 255 and so kept, as slow() keeps it. One
+// channel at full modulation is premultiplied by 255 and so kept, as slow() keeps it. `name`
+// modulates and premultiplies, `name##Over` blends pixels already premultiplied (over()). One
 // definition for every width: `mm` is the intrinsics' prefix, `bits` the vector's size.
 #define TOV_BLIT_SLOW(attributes, name, mm, bits, set64)                                           \
     attributes inline __m##bits##i name##Div255(__m##bits##i x) {                                  \
         return mm##_mulhi_epu16(mm##_add_epi16(x, mm##_set1_epi16(1)), mm##_set1_epi16(257));      \
     }                                                                                              \
+    attributes inline __m##bits##i name##Alpha(__m##bits##i c) {                                   \
+        return mm##_shufflehi_epi16(mm##_shufflelo_epi16(c, 0xff), 0xff);                          \
+    }                                                                                              \
+    attributes inline __m##bits##i name##OverHalf(__m##bits##i c, __m##bits##i d) {                \
+        const __m##bits##i kept =                                                                  \
+            mm##_mullo_epi16(mm##_sub_epi16(mm##_set1_epi16(255), name##Alpha(c)), d);             \
+        return mm##_add_epi16(c, name##Div255(kept));                                              \
+    }                                                                                              \
     attributes inline __m##bits##i name##Half(__m##bits##i s, __m##bits##i d, __m##bits##i mods) { \
         const __m##bits##i c = name##Div255(mm##_mullo_epi16(s, mods));                            \
-        const __m##bits##i a = mm##_shufflehi_epi16(mm##_shufflelo_epi16(c, 0xff), 0xff);          \
-        const __m##bits##i byAlpha = mm##_or_si##bits(                                             \
-            mm##_and_si##bits(a, set64(0x0000ffffffffffffLL)), set64(0x00ff000000000000LL));       \
-        const __m##bits##i kept = mm##_mullo_epi16(mm##_sub_epi16(mm##_set1_epi16(255), a), d);    \
-        return mm##_add_epi16(name##Div255(mm##_mullo_epi16(c, byAlpha)), name##Div255(kept));     \
+        const __m##bits##i byAlpha =                                                               \
+            mm##_or_si##bits(mm##_and_si##bits(name##Alpha(c), set64(0x0000ffffffffffffLL)),       \
+                             set64(0x00ff000000000000LL));                                         \
+        return name##OverHalf(name##Div255(mm##_mullo_epi16(c, byAlpha)), d);                      \
     }                                                                                              \
     attributes inline __m##bits##i name(__m##bits##i s, __m##bits##i d, __m##bits##i mods) {       \
         const __m##bits##i zero = mm##_setzero_si##bits();                                         \
         return mm##_packus_epi16(                                                                  \
             name##Half(mm##_unpacklo_epi8(s, zero), mm##_unpacklo_epi8(d, zero), mods),            \
             name##Half(mm##_unpackhi_epi8(s, zero), mm##_unpackhi_epi8(d, zero), mods));           \
+    }                                                                                              \
+    attributes inline __m##bits##i name##Over(__m##bits##i c, __m##bits##i d) {                    \
+        const __m##bits##i zero = mm##_setzero_si##bits();                                         \
+        return mm##_packus_epi16(                                                                  \
+            name##OverHalf(mm##_unpacklo_epi8(c, zero), mm##_unpacklo_epi8(d, zero)),              \
+            name##OverHalf(mm##_unpackhi_epi8(c, zero), mm##_unpackhi_epi8(d, zero)));             \
     }
 
+// A span of slow() (`Premultiplied`: of over(), the source premultiplied already, `m` unused).
 using SpanSlow = void (*)(uint32_t* d, const uint32_t* s, int n, const Mods& m);
 
-// slow() along a span of RGBA32, a pixel at a time.
-void slowSpan(uint32_t* d, const uint32_t* s, int n, const Mods& m) {
-    for (int i = 0; i < n; ++i)
-        d[i] = apply<Op::Slow, false>(s[i], d[i], m);
+// slowSpan along a span of RGBA32, a pixel at a time.
+template <bool Premultiplied> void slowSpan(uint32_t* d, const uint32_t* s, int n, const Mods& m) {
+    for (int i = 0; i < n; ++i) {
+        if constexpr (Premultiplied) {
+            if (s[i] >> 24)
+                d[i] = over(unpack<false>(s[i]), d[i]);
+        } else {
+            d[i] = apply<Op::Slow, false>(s[i], d[i], m);
+        }
+    }
 }
 
 #ifdef __SSE2__
@@ -323,6 +352,7 @@ long long modulationLanes(const Mods& m) {
 TOV_BLIT_SLOW(, slowFour, _mm, 128, _mm_set1_epi64x)
 
 // slowSpan four at a time; a block with nothing shown keeps what is there.
+template <bool Premultiplied>
 void slowSpanSse2(uint32_t* d, const uint32_t* s, int n, const Mods& m) {
     const __m128i mods = _mm_set1_epi64x(modulationLanes(m));
     const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xff000000u));
@@ -333,9 +363,10 @@ void slowSpanSse2(uint32_t* d, const uint32_t* s, int n, const Mods& m) {
                 _mm_cmpeq_epi32(_mm_and_si128(src, alphaBits), _mm_setzero_si128())) == 0xffff)
             continue;
         const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), slowFour(src, dst, mods));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         Premultiplied ? slowFourOver(src, dst) : slowFour(src, dst, mods));
     }
-    slowSpan(d + i, s + i, n - i, m);
+    slowSpan<Premultiplied>(d + i, s + i, n - i, m);
 }
 #endif
 
@@ -343,6 +374,7 @@ void slowSpanSse2(uint32_t* d, const uint32_t* s, int n, const Mods& m) {
 TOV_BLIT_SLOW([[gnu::target("avx2")]], slowEight, _mm256, 256, _mm256_set1_epi64x)
 
 // slowSpan eight at a time on a processor with AVX2, the last few under a mask.
+template <bool Premultiplied>
 [[gnu::target("avx2")]] void slowSpanAvx2(uint32_t* d, const uint32_t* s, int n, const Mods& m) {
     const __m256i mods = _mm256_set1_epi64x(modulationLanes(m));
     const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xff000000u));
@@ -352,20 +384,23 @@ TOV_BLIT_SLOW([[gnu::target("avx2")]], slowEight, _mm256, 256, _mm256_set1_epi64
         if (_mm256_testz_si256(src, alphaBits))
             continue;
         const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), slowEight(src, dst, mods));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                            Premultiplied ? slowEightOver(src, dst) : slowEight(src, dst, mods));
     }
     if (i < n) {
         const __m256i lanes =
             _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
         const __m256i src = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), lanes);
         const __m256i dst = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), lanes);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), lanes, slowEight(src, dst, mods));
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), lanes,
+                               Premultiplied ? slowEightOver(src, dst) : slowEight(src, dst, mods));
     }
 }
 
 TOV_BLIT_SLOW(TOV_BLIT_AVX512, slowSixteen, _mm512, 512, _mm512_set1_epi64)
 
 // slowSpan sixteen at a time on a processor with AVX-512, the last few under a mask.
+template <bool Premultiplied>
 TOV_BLIT_AVX512 void slowSpanAvx512(uint32_t* d, const uint32_t* s, int n, const Mods& m) {
     const __m512i mods = _mm512_set1_epi64(modulationLanes(m));
     const __m512i alphaBits = _mm512_set1_epi32(static_cast<int>(0xff000000u));
@@ -377,7 +412,8 @@ TOV_BLIT_AVX512 void slowSpanAvx512(uint32_t* d, const uint32_t* s, int n, const
         if (shown == 0)
             continue;
         const __m512i dst = _mm512_maskz_loadu_epi32(lanes, d + i);
-        _mm512_mask_storeu_epi32(d + i, shown, slowSixteen(src, dst, mods));
+        _mm512_mask_storeu_epi32(
+            d + i, shown, Premultiplied ? slowSixteenOver(src, dst) : slowSixteen(src, dst, mods));
     }
 }
 #endif
@@ -412,21 +448,21 @@ template <bool Swapped> SpanMix spanMix() {
 }
 
 // The slowSpan this processor runs fastest.
-SpanSlow spanSlow() {
+template <bool Premultiplied> SpanSlow spanSlow() {
 #ifdef TOV_BLIT_AVX2
     switch (std::min(processorVectors(), vectorLimit)) {
     case Vectors::Avx512:
-        return slowSpanAvx512;
+        return slowSpanAvx512<Premultiplied>;
     case Vectors::Avx2:
-        return slowSpanAvx2;
+        return slowSpanAvx2<Premultiplied>;
     case Vectors::Narrow:
         break;
     }
 #endif
 #ifdef __SSE2__
-    return slowSpanSse2;
+    return slowSpanSse2<Premultiplied>;
 #else
-    return slowSpan;
+    return slowSpan<Premultiplied>;
 #endif
 }
 
@@ -542,7 +578,7 @@ Runs::Runs(const SDL_Surface& s) {
     starts_.push_back(static_cast<uint32_t>(runs_.size()));
 }
 
-Runs::Part::Part(const Runs& runs, const SDL_Rect& from) {
+Runs::Part::Part(const Runs& runs, const SDL_Rect& from) : from_(from) {
     const int fx0 = from.x, fx1 = from.x + from.w;
     rows_.reserve(static_cast<size_t>(from.h) + 1);
     for (int y = from.y; y < from.y + from.h; ++y) {
@@ -564,6 +600,28 @@ Runs::Part::Part(const Runs& runs, const SDL_Rect& from) {
         rows_.push_back(out);
     }
     rows_.push_back({0, 0, static_cast<uint32_t>(opaque_.size())});
+}
+
+const uint32_t* Runs::Part::premultiplied(const SDL_Surface& src, bool argb,
+                                          const Mods& mods) const {
+    if (!premultiplied_.empty() && made_ == mods)
+        return premultiplied_.data();
+    const bool again = asked_ == mods;
+    asked_ = mods;
+    if (!again)
+        return nullptr;
+    // Only the rows' spans are ever drawn; the rest stays transparent.
+    premultiplied_.assign(static_cast<size_t>(from_.w) * static_cast<size_t>(from_.h), 0);
+    for (int y = 0; y < from_.h; ++y) {
+        const uint32_t* in = rowOf(src, from_.y + y);
+        uint32_t* out = premultiplied_.data() + static_cast<size_t>(y) * from_.w;
+        const Row& row = rows_[static_cast<size_t>(y)];
+        for (int x = row.x0; x < row.x1; ++x)
+            out[x - from_.x] =
+                pack(argb ? premultiply<true>(in[x], mods) : premultiply<false>(in[x], mods));
+    }
+    made_ = mods;
+    return premultiplied_.data();
 }
 
 const Runs::Part& Runs::part(const SDL_Rect& from) const {
@@ -1169,20 +1227,33 @@ void Frame::cut(const Job& job) {
 
 namespace {
 
-template <Op O, bool Argb>
-void drawPieces(SDL_Surface& dst, const SDL_Surface& src, std::span<const Frame::Piece> pieces,
-                int dx, int dy, const Mods& m) {
+// What a job copies from: the picture's pixel (x, y) at `at` + (y - y0) * pitch + x - x0.
+struct Pixels {
+    const uint32_t* at;
+    long pitch; // in pixels
+    int x0 = 0, y0 = 0;
+    const uint32_t* pixel(int x, int y) const { return at + ((y - y0) * pitch + (x - x0)); }
+};
+
+Pixels pixelsOf(const SDL_Surface& s) {
+    return {static_cast<const uint32_t*>(s.pixels), s.pitch / 4};
+}
+
+// `Premultiplied`: from Runs::Part::premultiplied(), blended over what is there.
+template <Op O, bool Argb, bool Premultiplied = false>
+void drawPieces(SDL_Surface& dst, const Pixels& src, std::span<const Frame::Piece> pieces, int dx,
+                int dy, const Mods& m) {
     const SpanMix mix = spanMix<false>();
-    const SpanSlow slowMix = spanSlow();
+    const SpanSlow slowMix = spanSlow<Premultiplied>();
     for (size_t i = 0; i < pieces.size(); ++i) {
         const auto& p = pieces[i];
         // Pieces jump from row to row: ask for the one a few ahead early.
         if (i + 4 < pieces.size()) {
             const auto& next = pieces[i + 4];
-            __builtin_prefetch(rowOf(src, next.y + dy) + next.x0 + dx);
+            __builtin_prefetch(src.pixel(next.x0 + dx, next.y + dy));
             __builtin_prefetch(rowOf(dst, next.y) + next.x0, 1);
         }
-        const uint32_t* s = rowOf(src, p.y + dy) + p.x0 + dx;
+        const uint32_t* s = src.pixel(p.x0 + dx, p.y + dy);
         uint32_t* d = rowOf(dst, p.y) + p.x0;
         const int n = p.x1 - p.x0;
         if constexpr (O == Op::Copy)
@@ -1242,17 +1313,20 @@ void Frame::draw(const Job& job) {
         fillPieces(*dst_, pieces, job.colour, job.mods.blend);
         return;
     case Kind::Whole:
-        drawPieces<Op::Copy, false>(*dst_, *job.src, pieces, job.dx, job.dy, job.mods);
+        drawPieces<Op::Copy, false>(*dst_, pixelsOf(*job.src), pieces, job.dx, job.dy, job.mods);
         return;
     case Kind::Runs:
-        if (job.slow)
-            (job.argb ? drawPieces<Op::Slow, true> : drawPieces<Op::Slow, false>)(*dst_, *job.src,
-                                                                                  pieces, job.dx,
-                                                                                  job.dy, job.mods);
+        if (!job.slow)
+            (job.argb ? drawPieces<Op::Mix, true>
+                      : drawPieces<Op::Mix, false>)(*dst_, pixelsOf(*job.src), pieces, job.dx,
+                                                    job.dy, job.mods);
+        else if (const uint32_t* made = job.part->premultiplied(*job.src, job.argb, job.mods))
+            drawPieces<Op::Slow, false, true>(*dst_, {made, job.from.w, job.from.x, job.from.y},
+                                              pieces, job.dx, job.dy, job.mods);
         else
-            (job.argb ? drawPieces<Op::Mix, true> : drawPieces<Op::Mix, false>)(*dst_, *job.src,
-                                                                                pieces, job.dx,
-                                                                                job.dy, job.mods);
+            (job.argb ? drawPieces<Op::Slow, true>
+                      : drawPieces<Op::Slow, false>)(*dst_, pixelsOf(*job.src), pieces, job.dx,
+                                                     job.dy, job.mods);
         return;
     }
 }

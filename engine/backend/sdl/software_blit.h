@@ -17,6 +17,13 @@
 // SDL's general per-pixel blitter.
 namespace tov::blit {
 
+// How a copy is applied: the texture's colour and alpha modulation and its blend mode.
+struct Mods {
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    bool blend = true; // else copied as it is
+    bool operator==(const Mods&) const = default;
+};
+
 // The pixels with any alpha in each row of a 32-bit picture whose alpha is its top byte
 // (RGBA32 and ARGB8888 both), as runs, opaque ones apart.
 class Runs {
@@ -43,10 +50,19 @@ class Runs {
             return {opaque_.data() + rows_[static_cast<size_t>(y)].firstOpaque,
                     opaque_.data() + rows_[static_cast<size_t>(y) + 1].firstOpaque};
         }
+        // The part of `src` (the picture the runs were made of) modulated by `mods` and
+        // premultiplied as SDL's general blitter does before it blends: RGBA32, a row of
+        // from.w after another. Made when the same modulation is asked for twice running and
+        // kept until another one is made, so a steady translucency is worked out once and a
+        // fade (a new alpha every frame) costs nothing more; null until then.
+        const uint32_t* premultiplied(const SDL_Surface& src, bool argb, const Mods& mods) const;
 
       private:
+        SDL_Rect from_;
         std::vector<Row> rows_; // and one past the last
         std::vector<Span> opaque_;
+        mutable Mods asked_, made_;
+        mutable std::vector<uint32_t> premultiplied_;
     };
 
     explicit Runs(const SDL_Surface& s);
@@ -69,12 +85,6 @@ class Runs {
 enum class Vectors { Narrow, Avx2, Avx512 };
 Vectors widestVectors();
 void limitVectors(Vectors widest);
-
-// How a copy is applied: the texture's colour and alpha modulation and its blend mode.
-struct Mods {
-    uint8_t r = 255, g = 255, b = 255, a = 255;
-    bool blend = true; // else copied as it is
-};
 
 // How a copy is turned (degrees clockwise about `centre`, in the destination's pixels from its
 // corner) and mirrored.
