@@ -321,10 +321,17 @@ template <bool Swapped> TOV_BLIT_AVX512 void mixSpanAvx512(uint32_t* d, const ui
             name##Half(mm##_unpackhi_epi8(s, zero), mm##_unpackhi_epi8(d, zero), mods));           \
     }                                                                                              \
     attributes inline __m##bits##i name##Over(__m##bits##i c, __m##bits##i d) {                    \
-        const __m##bits##i zero = mm##_setzero_si##bits();                                         \
-        return mm##_packus_epi16(                                                                  \
-            name##OverHalf(mm##_unpacklo_epi8(c, zero), mm##_unpacklo_epi8(d, zero)),              \
-            name##OverHalf(mm##_unpackhi_epi8(c, zero), mm##_unpackhi_epi8(d, zero)));             \
+        /* What the source leaves, 255 - its alpha, in both 16-bit halves of each pixel; the */    \
+        /* target's red and blue, then its green and alpha, a 16-bit lane each: no widening. */    \
+        const __m##bits##i alpha =                                                                 \
+            mm##_srli_epi16(mm##_shufflehi_epi16(mm##_shufflelo_epi16(c, 0xf5), 0xf5), 8);         \
+        const __m##bits##i by = mm##_sub_epi16(mm##_set1_epi16(255), alpha);                       \
+        const __m##bits##i rb =                                                                    \
+            name##Div255(mm##_mullo_epi16(mm##_and_si##bits(d, mm##_set1_epi32(0x00ff00ff)), by)); \
+        const __m##bits##i ga = name##Div255(mm##_mullo_epi16(mm##_srli_epi16(d, 8), by));         \
+        /* Each channel's sum stays within its byte: a premultiplied channel is at most the */     \
+        /* alpha, and what is kept of the target at most what the alpha leaves. */                 \
+        return mm##_add_epi32(c, mm##_or_si##bits(rb, mm##_slli_epi16(ga, 8)));                    \
     }
 
 // A span of slow() (`Premultiplied`: of over(), the source premultiplied already, `m` unused).
