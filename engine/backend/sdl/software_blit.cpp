@@ -215,6 +215,20 @@ using Words8 = uint32_t __attribute__((vector_size(32)));
     return reinterpret_cast<__m256i>(out);
 }
 
+// The last n (fewer than 8) pixels of a span for AVX2: lanes past the end load as transparent
+// and are not stored.
+struct LastEight {
+    [[gnu::target("avx2")]] LastEight(const uint32_t* d, const uint32_t* s, int n)
+        : lanes(
+              _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))),
+          src(_mm256_maskload_epi32(reinterpret_cast<const int*>(s), lanes)),
+          dst(_mm256_maskload_epi32(reinterpret_cast<const int*>(d), lanes)) {}
+    [[gnu::target("avx2")]] void store(uint32_t* d, __m256i pixels) const {
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(d), lanes, pixels);
+    }
+    __m256i lanes, src, dst;
+};
+
 // Eight pixels as apply gives them: the source where it is opaque, what was there where it is
 // transparent, else the blend.
 template <bool Swapped>
@@ -244,13 +258,9 @@ template <bool Swapped>
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), pickEight<Swapped>(src, dst, alpha));
     }
     if (i < n) {
-        // Lanes past the end load as transparent and are not stored.
-        const __m256i lanes =
-            _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        const __m256i src = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), lanes);
-        const __m256i dst = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), lanes);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), lanes,
-                               pickEight<Swapped>(src, dst, _mm256_and_si256(src, alphaBits)));
+        const LastEight last(d + i, s + i, n - i);
+        last.store(d + i,
+                   pickEight<Swapped>(last.src, last.dst, _mm256_and_si256(last.src, alphaBits)));
     }
 }
 #endif
@@ -395,12 +405,9 @@ template <bool Premultiplied>
                             Premultiplied ? slowEightOver(src, dst) : slowEight(src, dst, mods));
     }
     if (i < n) {
-        const __m256i lanes =
-            _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        const __m256i src = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), lanes);
-        const __m256i dst = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), lanes);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), lanes,
-                               Premultiplied ? slowEightOver(src, dst) : slowEight(src, dst, mods));
+        const LastEight last(d + i, s + i, n - i);
+        last.store(d + i, Premultiplied ? slowEightOver(last.src, last.dst)
+                                        : slowEight(last.src, last.dst, mods));
     }
 }
 
@@ -439,34 +446,36 @@ Vectors processorVectors() {
 
 using SpanMix = void (*)(uint32_t* d, const uint32_t* s, int n);
 
-// The mixSpan this processor runs fastest, picked once for a job's pieces.
-template <bool Swapped> SpanMix spanMix() {
 #ifdef TOV_BLIT_AVX2
+// Of one span function at each width, the one this processor runs fastest within the limit.
+template <class Span> Span fastest(Span narrow, Span avx2, Span avx512) {
     switch (std::min(processorVectors(), vectorLimit)) {
     case Vectors::Avx512:
-        return mixSpanAvx512<Swapped>;
+        return avx512;
     case Vectors::Avx2:
-        return mixSpanAvx2<Swapped>;
+        return avx2;
     case Vectors::Narrow:
         break;
     }
+    return narrow;
+}
 #endif
+
+// The mixSpan this processor runs fastest, picked once for a job's pieces.
+template <bool Swapped> SpanMix spanMix() {
+#ifdef TOV_BLIT_AVX2
+    return fastest<SpanMix>(mixSpan<Swapped>, mixSpanAvx2<Swapped>, mixSpanAvx512<Swapped>);
+#else
     return mixSpan<Swapped>;
+#endif
 }
 
 // The slowSpan this processor runs fastest.
 template <bool Premultiplied> SpanSlow spanSlow() {
 #ifdef TOV_BLIT_AVX2
-    switch (std::min(processorVectors(), vectorLimit)) {
-    case Vectors::Avx512:
-        return slowSpanAvx512<Premultiplied>;
-    case Vectors::Avx2:
-        return slowSpanAvx2<Premultiplied>;
-    case Vectors::Narrow:
-        break;
-    }
-#endif
-#ifdef __SSE2__
+    return fastest<SpanSlow>(slowSpanSse2<Premultiplied>, slowSpanAvx2<Premultiplied>,
+                             slowSpanAvx512<Premultiplied>);
+#elif defined(__SSE2__)
     return slowSpanSse2<Premultiplied>;
 #else
     return slowSpan<Premultiplied>;
